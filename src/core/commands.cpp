@@ -1,0 +1,100 @@
+#include "core/commands.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarrowin {
+namespace {
+
+using nlohmann::json;
+
+// Thrown only inside this file, to stop reading a rejected call.
+struct Rejected {
+    std::string text;
+};
+
+const json& arg(const json& args, const char* key, std::string_view cmd) {
+    auto it = args.find(key);
+    if (it == args.end())
+        throw Rejected{"command " + std::string(cmd) + " missing required key " + key};
+    return *it;
+}
+
+[[noreturn]] void type_error(const char* key, const char* want, std::string_view cmd) {
+    throw Rejected{"invalid args `" + std::string(key) + "` for command `" + std::string(cmd) +
+                   "`: expected " + want};
+}
+
+std::string string_arg(const json& args, const char* key, std::string_view cmd) {
+    const json& v = arg(args, key, cmd);
+    if (!v.is_string()) type_error(key, "a string", cmd);
+    return v.get<std::string>();
+}
+
+double number_arg(const json& args, const char* key, std::string_view cmd) {
+    const json& v = arg(args, key, cmd);
+    if (!v.is_number()) type_error(key, "a number", cmd);
+    return v.get<double>();
+}
+
+bool bool_arg(const json& args, const char* key, std::string_view cmd) {
+    const json& v = arg(args, key, cmd);
+    if (!v.is_boolean()) type_error(key, "a boolean", cmd);
+    return v.get<bool>();
+}
+
+CommandReply from_error(const CommandError& e) {
+    if (e) return {false, *e};
+    return {true, "null"};
+}
+
+}  // namespace
+
+CommandReply dispatch_command(std::string_view name, std::string_view args_json, CommandHost& host) {
+    static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window", "resize_window",
+                                                  "open_url", "set_always_on_top", "is_portable"};
+    bool known = false;
+    for (auto k : kKnown) known = known || k == name;
+    if (!known) return {false, "command " + std::string(name) + " not found"};
+
+    json args = json::parse(args_json.empty() ? std::string_view("{}") : args_json, nullptr, false);
+    if (args.is_null()) args = json::object();
+    if (args.is_discarded() || !args.is_object())
+        return {false, "invalid args for command `" + std::string(name) + "`: expected an object"};
+
+    try {
+        if (name == "copy_to_clipboard") {
+            const auto value = string_arg(args, "value", name);
+            return from_error(host.copy_to_clipboard(value));
+        }
+        if (name == "close_window") {
+            host.close_window();
+            return {true, "null"};
+        }
+        if (name == "resize_window") {
+            const double w = number_arg(args, "width", name);
+            const double h = number_arg(args, "height", name);
+            return from_error(host.resize_window(w, h));
+        }
+        if (name == "open_url") {
+            const auto url = string_arg(args, "url", name);
+            return from_error(host.open_url(url));
+        }
+        if (name == "set_always_on_top") {
+            const bool flag = bool_arg(args, "flag", name);
+            return from_error(host.set_always_on_top(flag));
+        }
+        return {true, host.is_portable() ? "true" : "false"};
+    } catch (const Rejected& r) {
+        return {false, r.text};
+    }
+}
+
+bool url_scheme_allowed(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+bool file_name_marks_portable(std::string_view file_name_utf8) {
+    return file_name_utf8.find("\xE4\xBE\xBF\xE6\x90\xBA") != std::string_view::npos;  // 便携
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,40 @@
+// The six native commands: names, argument reading and the shell's rejection texts.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarrowin {
+
+// An error text, or nothing on success.
+using CommandError = std::optional<std::string>;
+
+// What each platform side implements; the dispatcher never branches on the platform.
+class CommandHost {
+public:
+    virtual ~CommandHost() = default;
+    virtual CommandError copy_to_clipboard(const std::string& value) = 0;
+    virtual void close_window() = 0;
+    virtual CommandError resize_window(double width, double height) = 0;
+    virtual CommandError open_url(const std::string& url) = 0;
+    virtual CommandError set_always_on_top(bool flag) = 0;
+    virtual bool is_portable() = 0;
+};
+
+struct CommandReply {
+    bool ok = false;
+    std::string value;  // JSON text of the result when ok, else the error text
+};
+
+// Reads the arguments of `name` from `args_json` (a JSON object), checks them and runs the
+// command. Nothing runs when the name is unknown or an argument is missing or mistyped.
+CommandReply dispatch_command(std::string_view name, std::string_view args_json, CommandHost& host);
+
+// open_url's filter: a case-sensitive "http://" or "https://" prefix, nothing more.
+bool url_scheme_allowed(std::string_view url);
+inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
+
+// is_portable's rule on the executable's file name (UTF-8).
+bool file_name_marks_portable(std::string_view file_name_utf8);
+
+}  // namespace tarrowin

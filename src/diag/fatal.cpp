@@ -1,0 +1,57 @@
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+#include "core/log.h"
+#include "core/notice.h"
+#include "diag/diagnostics.h"
+
+namespace tarrowin {
+namespace {
+std::atomic<bool> g_fatal{false};
+}
+
+bool take_fatal_flag() { return !g_fatal.exchange(true); }
+
+void report_fatal(std::string_view message) {
+    if (!take_fatal_flag()) return;
+    append_log_line(kFatalLogBanner);
+    append_log_line(message);
+    const std::string text = fatal_box_text(web_runtime_found(), message, log_file_path());
+    const std::string caption(kFatalCaption);
+    try {
+        std::thread box([&] {
+            name_this_thread("fatal-dialog");
+            show_notice_box(caption, text);
+        });
+        box.join();
+    } catch (const std::system_error&) {
+        show_notice_box(caption, text);
+    }
+    std::_Exit(1);
+}
+
+void internal_error(std::string_view message, std::source_location where) {
+    report_fatal(internal_error_message(where.file_name(), where.line(), where.column(), message));
+}
+
+void install_internal_error_hook() {
+    std::set_terminate([] {
+        std::string what = "std::terminate called without an active exception";
+        if (auto e = std::current_exception()) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                what = std::string("uncaught exception: ") + ex.what();
+            } catch (...) {
+                what = "uncaught exception of unknown type";
+            }
+        }
+        internal_error(what);
+        // Reached only when another fatal event is already being reported: stop this thread.
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    });
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,71 @@
+#include <cmath>
+#include <filesystem>
+
+#include "core/assets.h"
+#include "linux/gtk_window.h"
+
+namespace tarrowin {
+
+std::optional<std::string> executable_path() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || p.empty()) return std::nullopt;
+    return p.string();
+}
+
+CommandError GtkCommandHost::copy_to_clipboard(const std::string& value) {
+    // The X11 CLIPBOARD selection cannot be "held open" by another program, so the busy and
+    // memory failures of other platforms have no counterpart here.
+    GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(cb, value.data(), static_cast<gint>(value.size()));
+    return std::nullopt;
+}
+
+void GtkCommandHost::close_window() {
+    // Both requests are posted, so they take effect after the reply has gone back.
+    g_idle_add(
+        +[](gpointer w) -> gboolean {
+            gtk_window_close(GTK_WINDOW(w));
+            return G_SOURCE_REMOVE;
+        },
+        w_.window);
+    g_idle_add(
+        +[](gpointer) -> gboolean {
+            if (gtk_main_level() > 0) gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+CommandError GtkCommandHost::resize_window(double width, double height) {
+    // GTK sizes are whole logical pixels below 2^15; refuse what it would clamp or wrap.
+    constexpr double kMax = 32767;
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 || width > kMax ||
+        height > kMax)
+        return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
+    gtk_window_resize(w_.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    return std::nullopt;
+}
+
+CommandError GtkCommandHost::open_url(const std::string& url) {
+    if (!url_scheme_allowed(url)) return std::string(kUrlRefused);
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+    const int code = error ? error->code : -1;
+    g_clear_error(&error);
+    return "打开链接失败(代码 " + std::to_string(code) + ")";
+}
+
+CommandError GtkCommandHost::set_always_on_top(bool flag) {
+    gtk_window_set_keep_above(w_.window, flag);
+    return std::nullopt;
+}
+
+bool GtkCommandHost::is_portable() {
+    const auto path = executable_path();
+    if (!path) return false;
+    const auto name = std::filesystem::path(*path).filename().string();
+    return !name.empty() && file_name_marks_portable(lossy_utf8(name));
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,34 @@
+// The main window and its web view on GTK 3 + WebKitGTK 4.1.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "core/commands.h"
+
+namespace tarrowin {
+
+struct MainWindow {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GdkEvent* last_press = nullptr;  // kept for begin_move_drag
+};
+
+// The six commands acting on the main window.
+class GtkCommandHost final : public CommandHost {
+public:
+    explicit GtkCommandHost(MainWindow& w) : w_(w) {}
+    CommandError copy_to_clipboard(const std::string& value) override;
+    void close_window() override;
+    CommandError resize_window(double width, double height) override;
+    CommandError open_url(const std::string& url) override;
+    CommandError set_always_on_top(bool flag) override;
+    bool is_portable() override;
+
+private:
+    MainWindow& w_;
+};
+
+// Full path of the running executable, if it can be had.
+std::optional<std::string> executable_path();
+
+}  // namespace tarrowin

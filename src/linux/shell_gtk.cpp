@@ -1,0 +1,283 @@
+// WebKitGTK adapter: window, custom-scheme origin, persistent profile, bridge transport.
+#include <glib/gstdio.h>
+#include <libsoup/soup.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "core/serve.h"
+#include "linux/drag_regions.h"
+#include "linux/gtk_window.h"
+#include "linux/window_icon.h"
+#include "shell/bridge_script.h"
+#include "shell/shell.h"
+#include "diag/diagnostics.h"
+
+namespace tarrowin {
+namespace {
+
+// The page's origin never changes between runs or versions: local storage belongs to it.
+constexpr const char* kScheme = "tarrowin";
+constexpr const char* kOrigin = "tarrowin://app";
+constexpr const char* kHandler = "tarrowin";
+constexpr int kResizeBorder = 5;  // px along the edges that resize the frameless window
+
+struct Shell {
+    const AppConfig* config;
+    const ShellCallbacks* callbacks;
+    MainWindow main;
+    int exit_code = 0;
+};
+
+std::string user_dir(const char* xdg_var, const char* fallback) {
+    if (const char* v = std::getenv(xdg_var); v && *v == '/') return v;
+    const char* home = g_get_home_dir();
+    return std::string(home ? home : "/tmp") + "/" + fallback;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+    std::optional<AssetResponse> r;
+    if (uri && g_strcmp0(g_uri_get_host(uri), "app") == 0)
+        r = serve_request(shell->config->assets, shell->config->policy, g_uri_get_path(uri));
+    if (uri) g_uri_unref(uri);
+    if (!r) {
+        GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, e);
+        g_error_free(e);
+        return;
+    }
+    GBytes* bytes = g_bytes_new(r->body.data(), r->body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r->body.size()));
+    webkit_uri_scheme_response_set_content_type(response, r->content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (r->csp) soup_message_headers_append(headers, "Content-Security-Policy", r->csp->c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+std::string monitor_json(MainWindow& w) {
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w.window));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
+    if (!m) return "null";
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    const int scale = gdk_monitor_get_scale_factor(m);
+    return nlohmann::json{{"size", {{"width", g.width * scale}, {"height", g.height * scale}}},
+                          {"scaleFactor", scale}}
+        .dump();
+}
+
+void begin_move(MainWindow& w) {
+    if (!w.last_press) return;
+    const GdkEventButton& b = w.last_press->button;
+    gtk_window_begin_move_drag(w.window, static_cast<gint>(b.button), static_cast<gint>(b.x_root),
+                               static_cast<gint>(b.y_root), b.time);
+}
+
+// Only pages of our own origin may reach the host.
+bool from_own_origin(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri && g_str_has_prefix(uri, kOrigin) && uri[std::strlen(kOrigin)] == '/';
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    std::string envelope;
+    try {
+        char* text = jsc_value_to_string(value);
+        auto msg = nlohmann::json::parse(text ? text : "", nullptr, false);
+        g_free(text);
+        const std::string kind = msg.is_object() ? msg.value("kind", "") : "";
+        if (!from_own_origin(shell->main.view)) {
+            envelope = reply_envelope(false, "bridge refused: page is not of the app origin");
+        } else if (kind == "invoke" && msg["cmd"].is_string()) {
+            GtkCommandHost host(shell->main);
+            auto r = shell->callbacks->dispatch(msg["cmd"].get<std::string>(), msg["args"].dump(), host);
+            envelope = reply_envelope(r.ok, r.value);
+        } else if (kind == "monitor") {
+            envelope = reply_envelope(true, monitor_json(shell->main));
+        } else if (kind == "drag") {
+            begin_move(shell->main);
+            envelope = reply_envelope(true, "null");
+        } else {
+            envelope = reply_envelope(false, "malformed bridge message");
+        }
+    } catch (const std::exception& e) {
+        envelope = reply_envelope(false, e.what());
+    }
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), envelope.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+}
+
+GdkWindowEdge edge_at(GtkWidget* widget, double x, double y, bool* hit) {
+    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    const bool l = x < kResizeBorder, r = x >= w - kResizeBorder, t = y < kResizeBorder, b = y >= h - kResizeBorder;
+    *hit = l || r || t || b;
+    if (t && l) return GDK_WINDOW_EDGE_NORTH_WEST;
+    if (t && r) return GDK_WINDOW_EDGE_NORTH_EAST;
+    if (b && l) return GDK_WINDOW_EDGE_SOUTH_WEST;
+    if (b && r) return GDK_WINDOW_EDGE_SOUTH_EAST;
+    if (t) return GDK_WINDOW_EDGE_NORTH;
+    if (b) return GDK_WINDOW_EDGE_SOUTH;
+    return l ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST;
+}
+
+gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->main.last_press) gdk_event_free(shell->main.last_press);
+    shell->main.last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
+    bool on_edge = false;
+    const GdkWindowEdge edge = edge_at(widget, event->x, event->y, &on_edge);
+    if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_BUTTON_PRESS && on_edge) {
+        gtk_window_begin_resize_drag(shell->main.window, edge, static_cast<gint>(event->button),
+                                     static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The web view's own zoom (Ctrl+wheel, Ctrl +/-/0) stays off: the page zooms itself.
+gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer) { return (e->state & GDK_CONTROL_MASK) != 0; }
+gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
+    if (!(e->state & GDK_CONTROL_MASK)) return FALSE;
+    switch (e->keyval) {
+        case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
+        case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (event == WEBKIT_LOAD_STARTED) shell->callbacks->page_load(PageLoadEvent::started);
+    if (event == WEBKIT_LOAD_FINISHED) shell->callbacks->page_load(PageLoadEvent::finished);
+}
+
+// The page never leaves its origin; links go through open_url.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && g_str_has_prefix(uri, kOrigin)) return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+WebKitWebContext* make_context(Shell* shell) {
+    const std::string data_dir = user_dir("XDG_DATA_HOME", ".local/share") + "/tarrowin/webview";
+    const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, shell, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    return context;
+}
+
+WebKitUserContentManager* make_content_manager(Shell* shell) {
+    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    const std::string post = "(m) => window.webkit.messageHandlers." + std::string(kHandler) + ".postMessage(m)";
+    for (const std::string& source : {bridge_script(post, kVersion),
+                                      std::string(kDragRegionScript)}) {
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(ucm, script);
+        webkit_user_script_unref(script);
+    }
+    g_signal_connect(ucm, "script-message-with-reply-received::tarrowin", G_CALLBACK(on_message), shell);
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler, nullptr);
+    return ucm;
+}
+
+void create_main_window(Shell* shell) {
+    const WindowConfig& wc = shell->config->window;
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(win);
+    gtk_widget_set_name(win, std::string(wc.label).c_str());
+    gtk_window_set_title(window, std::string(wc.title).c_str());
+    gtk_window_set_default_size(window, wc.width, wc.height);
+    gtk_window_set_decorated(window, wc.decorations);
+    gtk_window_set_resizable(window, wc.resizable);
+    gtk_window_set_keep_above(window, wc.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window, wc.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, wc.skip_taskbar);
+    gtk_window_set_accept_focus(window, TRUE);
+    if (GdkPixbuf* icon = window_icon_pixbuf()) {
+        gtk_window_set_icon(window, icon);
+        g_object_unref(icon);
+    }
+    if (wc.transparent) {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win))) gtk_widget_set_visual(win, rgba);
+        gtk_widget_set_app_paintable(win, TRUE);
+    }
+
+    WebKitWebContext* context = make_context(shell);
+    WebKitUserContentManager* ucm = make_content_manager(shell);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              ucm, nullptr));
+    g_object_unref(context);
+    g_object_unref(ucm);
+    if (wc.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), shell);
+    g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
+    g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+        if (gtk_main_level() > 0) gtk_main_quit();
+    }), nullptr);
+
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
+    shell->main.window = window;
+    shell->main.view = view;
+    const std::string url = std::string(kOrigin) + "/" + std::string(wc.url);
+    webkit_web_view_load_uri(view, url.c_str());
+    if (wc.visible) gtk_widget_show_all(win);
+    if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+}  // namespace
+
+std::string_view shell_word() { return "WebKitGTK"; }
+
+ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
+    Shell shell{&config, &callbacks, {}, 0};
+    g_idle_add(
+        +[](gpointer data) -> gboolean {
+            auto* s = static_cast<Shell*>(data);
+            create_main_window(s);
+            if (auto err = s->callbacks->setup()) internal_error("Failed to setup app: " + *err);
+            return G_SOURCE_REMOVE;
+        },
+        &shell);
+    gtk_main();
+    if (shell.main.last_press) gdk_event_free(shell.main.last_press);
+    return {shell.exit_code, std::nullopt};
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,36 @@
+// The seam between the host and a web-view shell adapter (WebKitGTK on Linux, WebView2 on
+// Windows). The host hands over its configuration and three callbacks; the adapter owns the
+// window, the web view, the page's origin and the bridge transport.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/commands.h"
+#include "core/config.h"
+
+namespace tarrowin {
+
+enum class PageLoadEvent { started, finished };
+
+struct ShellCallbacks {
+    // Once, after the main window and its web view exist; an error text fails the start.
+    std::function<std::optional<std::string>()> setup;
+    std::function<void(PageLoadEvent)> page_load;
+    // Every bridge call; the adapter passes its own CommandHost for the calling window.
+    std::function<CommandReply(std::string_view name, std::string_view args_json, CommandHost&)> dispatch;
+};
+
+struct ShellResult {
+    int exit_code = 0;
+    std::optional<std::string> start_error;  // the shell could not build or start
+};
+
+// Builds the application and runs its event loop on the calling (main) thread.
+ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks);
+
+// A fixed word naming the shell, used at the start of the setup log line.
+std::string_view shell_word();
+
+}  // namespace tarrowin

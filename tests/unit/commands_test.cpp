@@ -1,0 +1,100 @@
+// The dispatcher: which calls run, which are refused, and with what text.
+#include <gtest/gtest.h>
+
+#include "core/commands.h"
+
+using namespace tarrowin;
+
+namespace {
+
+struct Recorder : CommandHost {
+    std::vector<std::string> calls;
+    CommandError fail;
+    CommandError copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return fail; }
+    void close_window() override { calls.push_back("close"); }
+    CommandError resize_window(double w, double h) override {
+        calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
+        return fail;
+    }
+    CommandError open_url(const std::string& u) override { calls.push_back("open:" + u); return fail; }
+    CommandError set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return fail; }
+    bool is_portable() override { calls.push_back("portable"); return true; }
+};
+
+}  // namespace
+
+TEST(Dispatch, AcceptedCallsRunWithTheirArguments) {
+    struct Case { const char* name; const char* args; const char* call; const char* result; } cases[] = {
+        {"copy_to_clipboard", R"({"value":"1016,1904,-756"})", "copy:1016,1904,-756", "null"},
+        {"copy_to_clipboard", R"({"value":"","extra":[1,2]})", "copy:", "null"},
+        {"close_window", "{}", "close", "null"},
+        {"close_window", "", "close", "null"},
+        {"resize_window", R"({"width":898.6666,"height":46})", "resize:898.666600x46.000000", "null"},
+        {"resize_window", R"({"width":500,"height":6e2})", "resize:500.000000x600.000000", "null"},
+        {"open_url", R"({"url":"https://example.org/"})", "open:https://example.org/", "null"},
+        {"set_always_on_top", R"({"flag":false})", "pin:0", "null"},
+        {"is_portable", "null", "portable", "true"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        auto reply = dispatch_command(c.name, c.args, r);
+        EXPECT_TRUE(reply.ok) << c.name << " " << c.args << ": " << reply.value;
+        EXPECT_EQ(reply.value, c.result);
+        ASSERT_EQ(r.calls.size(), 1u) << c.name;
+        EXPECT_EQ(r.calls[0], c.call);
+    }
+}
+
+TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
+    struct Case { const char* name; const char* args; const char* must_name; } cases[] = {
+        {"resize_window", R"({"width":500})", "height"},
+        {"resize_window", R"({"width":"500","height":600})", "width"},
+        {"resize_window", R"({"width":null,"height":600})", "width"},
+        {"resize_window", R"({"width":500,"height":[600]})", "height"},
+        {"copy_to_clipboard", "{}", "value"},
+        {"copy_to_clipboard", R"({"value":76})", "value"},
+        {"copy_to_clipboard", R"({"value":null})", "value"},
+        {"open_url", R"({"url":{"href":"http://x"}})", "url"},
+        {"set_always_on_top", R"({"flag":1})", "flag"},
+        {"set_always_on_top", R"({"flag":"true"})", "flag"},
+        {"set_always_on_top", R"({"flag":null})", "flag"},
+        {"copy_to_clipboard", R"([1,2])", "copy_to_clipboard"},
+        {"copy_to_clipboard", R"({"value":)", "copy_to_clipboard"},
+        {"Copy_To_Clipboard", R"({"value":"x"})", "Copy_To_Clipboard"},
+        {"copy_to_clipboard ", R"({"value":"x"})", "copy_to_clipboard "},
+        {"plugin:window|close", "{}", "plugin:window|close"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        auto reply = dispatch_command(c.name, c.args, r);
+        EXPECT_FALSE(reply.ok) << c.name << " " << c.args;
+        EXPECT_NE(reply.value.find(c.must_name), std::string::npos) << reply.value;
+        if (std::string_view(c.name).starts_with("copy_to") || std::string_view(c.name).starts_with("resize")) {
+            EXPECT_NE(reply.value.find(c.name), std::string::npos) << reply.value;
+        }
+        EXPECT_TRUE(r.calls.empty()) << c.name << " ran " << r.calls.size();
+    }
+}
+
+TEST(Dispatch, CommandErrorsComeBackAsTheirText) {
+    Recorder r;
+    r.fail = "剪贴板被其他程序占用，请稍后重试";
+    auto reply = dispatch_command("copy_to_clipboard", R"({"value":"x"})", r);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, "剪贴板被其他程序占用，请稍后重试");
+}
+
+TEST(Commands, UrlFilterIsAPlainPrefixTest) {
+    for (const char* ok : {"http://", "https://", "https://x.test/a?b", "http://localhost"})
+        EXPECT_TRUE(url_scheme_allowed(ok)) << ok;
+    for (const char* no : {"HTTP://x", "Https://x", "ftp://x", "mailto:a@b", "file:///etc/passwd", "example.org",
+                           "", " https://x", "javascript:alert(1)", "https:/x"})
+        EXPECT_FALSE(url_scheme_allowed(no)) << no;
+}
+
+TEST(Commands, PortableMarkInFileName) {
+    EXPECT_TRUE(file_name_marks_portable("工具便携版.exe"));
+    EXPECT_TRUE(file_name_marks_portable("便携"));
+    EXPECT_FALSE(file_name_marks_portable("tarrowin.exe"));
+    EXPECT_FALSE(file_name_marks_portable("便 携.exe"));
+}
