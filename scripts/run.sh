@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the overlay and runs it. Without a display it runs under
+# Xvfb, saves a screenshot, closes the window and says where the screenshot and log are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build tarrowin
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec ./build/tarrowin
+fi
+
+source scripts/xsession.sh
+mkdir -p out
+log="$PWD/build/启动日志.txt"
+: >"$log"
+./build/tarrowin &
+pid=$!
+for _ in $(seq 150); do grep -q "页面加载完成" "$log" 2>/dev/null && break; sleep 0.2; done
+sleep 1.5
+import -window root out/screenshot.png
+# Closed the way a window manager closes it (WM_DELETE_WINDOW), as a user would.
+wmctrl -c Quillomar || kill "$pid"
+wait "$pid" && code=0 || code=$?
+echo "tarrowin ran under Xvfb (exit code $code)"
+echo "screenshot: $PWD/out/screenshot.png"
+echo "startup log: $log"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12 (as root); installs only
+# what is missing, so running it again costs nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  cmake ninja-build pkg-config g++ libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
+  nlohmann-json3-dev libssl-dev googletest libgtest-dev librsvg2-common
+  # running without a desktop, and driving the window in tests
+  xvfb xauth openbox wmctrl xdotool xclip x11-utils imagemagick xdg-utils fonts-noto-cjk
+  # page tests
+  chromium nodejs npm
+  # the Windows side: cross compiler and wine
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Node may come from elsewhere than Debian; any node >= 18 with npm will do.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  missing=("${missing[@]/#nodejs/}"); missing=("${missing[@]/#npm/}")
+fi
+missing=($(printf '%s\n' "${missing[@]}" | grep -v '^$' || true))
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: unit tests (ctest), page
+# tests in headless Chromium and end-to-end tests of the real host under X (node's runner),
+# and the Windows side cross-built with mingw-w64 and run under wine (ctest).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+failed=0
+step() { echo; echo "==== $*"; }
+
+step "native build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build || exit 1
+
+source scripts/xsession.sh
+
+step "unit tests (ctest)"
+ctest --test-dir build --output-on-failure -j2 || failed=1
+
+step "page and end-to-end tests (node --test)"
+TARROWIN_BUILD="$PWD/build" node --test --test-concurrency=1 tests/page/ tests/e2e/ || failed=1
+
+if [ -f cmake/mingw-w64.cmake ]; then
+  step "Windows build (mingw-w64) and tests under wine (ctest)"
+  if cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+       -DTARROWIN_HOST_TOOLS="$PWD/build" >/dev/null && ninja -C build-windows; then
+    ctest --test-dir build-windows --output-on-failure || failed=1
+  else
+    failed=1
+  fi
+fi
+
+echo
+[ $failed = 0 ] && echo "all test suites passed" || echo "some test suites FAILED"
+exit $failed

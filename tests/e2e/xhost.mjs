@@ -1,0 +1,80 @@
+// Helpers for driving the real Linux host under X: start a copy of an executable in a
+// fresh folder with its own profile, read the clipboard, inspect and click the window.
+import { spawn, execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, existsSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function x(cmd, ...args) {
+  return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
+}
+export function tryX(cmd, ...args) {
+  try { return x(cmd, ...args); } catch { return ''; }
+}
+
+export async function until(what, fn, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(100);
+  }
+}
+
+export function clipboard() { return tryX('xclip', '-o', '-selection', 'clipboard'); }
+// xclip stays in the background to serve the selection: its output must not be piped here.
+export function setClipboard(text) {
+  execFileSync('xclip', ['-i', '-selection', 'clipboard'], { input: text, stdio: ['pipe', 'ignore', 'ignore'] });
+}
+
+// A fresh home (profile folders) that several runs may share.
+export function freshHome() {
+  const home = mkdtempSync(join(tmpdir(), 'tarrowin-home-'));
+  mkdirSync(join(home, '.local/state'), { recursive: true });
+  return home;
+}
+
+// Starts `exe` (a file name under build/) copied as `name` into a new folder.
+export function start(exe, { home = freshHome(), name = exe, env = {} } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'tarrowin-run-'));
+  const path = join(dir, name);
+  copyFileSync(join(BUILD, exe), path);
+  execFileSync('chmod', ['+x', path]);
+  const child = spawn(path, ['--ignored', 'arguments'], {
+    cwd: dir,
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: '', XDG_CACHE_HOME: '', XDG_STATE_HOME: '', ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  const log = join(dir, '启动日志.txt');
+  return {
+    child, dir, home, path, exited, log,
+    stderr: () => stderr,
+    logText: () => (existsSync(log) ? readFileSync(log, 'utf8') : ''),
+    logLines: () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n').filter(Boolean).map((l) => l.slice(21)),
+    async window() { return until('main window', () => tryX('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Quillomar$').split('\n')[0]); },
+    kill() { try { child.kill('SIGKILL'); } catch {} },
+  };
+}
+
+export function geometry(win) {
+  const info = x('xwininfo', '-id', win);
+  const num = (k) => Number(new RegExp(k + ':\\s+(-?\\d+)').exec(info)[1]);
+  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), width: num('Width'), height: num('Height') };
+}
+
+export function wmState(win) { return tryX('xprop', '-id', win, '_NET_WM_STATE'); }
+
+// Real pointer input at a point of the window (window coordinates).
+export function click(win, px, py) {
+  x('xdotool', 'mousemove', '--window', win, String(px), String(py));
+  x('xdotool', 'click', '1');
+}
+
+export function closeByWindowManager() { tryX('wmctrl', '-c', 'Quillomar'); }
