@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build pkg-config g++ libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   nlohmann-json3-dev libssl-dev googletest libgtest-dev librsvg2-common
   # running without a desktop, and driving the window in tests
-  xvfb xauth openbox wmctrl xdotool xclip x11-utils imagemagick xdg-utils fonts-noto-cjk
+  xvfb xauth openbox wmctrl xdotool xclip x11-utils imagemagick xdg-utils fonts-noto-cjk fonts-noto-color-emoji
   # page tests
   chromium nodejs npm
   # the Windows side: cross compiler and wine
