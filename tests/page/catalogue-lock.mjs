@@ -1,0 +1,16 @@
+// Extends the lock of shipped catalogue points after points were appended at routes' ends:
+//   node tests/page/catalogue-lock.mjs
+// Refuses when a locked point moved (rows inserted, removed or reordered).
+import { loadCatalogue, readLock, checkAgainstLock, writeLock, catalogueRows } from './catalogue.mjs';
+import { closeBrowser } from './harness.mjs';
+
+const { MAPS } = await loadCatalogue();
+await closeBrowser();
+const lock = readLock();
+const problem = checkAgainstLock(MAPS, lock);
+if (problem) {
+  console.error('not extended: ' + problem);
+  process.exit(1);
+}
+writeLock(MAPS);
+console.log(`lock now holds ${catalogueRows(MAPS).length} points (was ${lock.length})`);

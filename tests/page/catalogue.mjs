@@ -1,0 +1,47 @@
+// Reads the catalogue from the page itself and compares it with the lock of shipped points.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { join, dirname } from 'node:path';
+import { openPage } from './harness.mjs';
+
+export const LOCK_FILE = join(dirname(fileURLToPath(import.meta.url)), 'catalogue.lock');
+
+export async function loadCatalogue() {
+  const { page, close } = await openPage({ bridge: false });
+  const data = await page.evaluate(() => ({ MAPS, NEW_POINTS, ROUTE_HINTS, KID_ROUTE_TEXT }));
+  await close();
+  return data;
+}
+
+// Lock lines: "entry key<TAB>x<TAB>y", in catalogue order.
+export function readLock() {
+  return readFileSync(LOCK_FILE, 'utf8').split('\n').filter(Boolean).map((line) => {
+    const [key, x, y] = line.split('\t');
+    return { key, x: Number(x), y: Number(y) };
+  });
+}
+
+export function catalogueRows(MAPS) {
+  const rows = [];
+  for (const [map, routes] of Object.entries(MAPS))
+    for (const [route, entries] of Object.entries(routes))
+      entries.forEach((e, i) => rows.push({ key: `${map}_${route}_${i}`, x: e.x, y: e.y }));
+  return rows;
+}
+
+// Every locked key must still name the same point; rows after the locked ones are appended
+// points and pass. Returns the first problem as text, or null.
+export function checkAgainstLock(MAPS, lock) {
+  const now = new Map(catalogueRows(MAPS).map((r) => [r.key, r]));
+  for (const l of lock) {
+    const r = now.get(l.key);
+    if (!r) return `locked point ${l.key} (${l.x}, ${l.y}) is gone: rows of a route were removed or renamed`;
+    if (r.x !== l.x || r.y !== l.y)
+      return `locked point ${l.key} moved from (${l.x}, ${l.y}) to (${r.x}, ${r.y}): rows were inserted, removed or reordered; append new points at the route's end instead`;
+  }
+  return null;
+}
+
+export function writeLock(MAPS) {
+  writeFileSync(LOCK_FILE, catalogueRows(MAPS).map((r) => `${r.key}\t${r.x}\t${r.y}\n`).join(''));
+}
