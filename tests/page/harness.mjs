@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { join, dirname } from 'node:path';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const ORIGIN = 'http://tarrowin.test';
+export const ORIGIN = 'https://tarrowin.test'; // a secure context, as the clipboard API needs
 export const PAGE_SOURCE = () => readFileSync(join(ROOT, 'frontend/index.html'), 'utf8');
 
 let browserPromise;
@@ -36,6 +36,8 @@ function fakeBridge(config) {
         if (c.fail[cmd]) return Promise.reject(c.fail[cmd]);
         if (cmd === 'copy_to_clipboard') window.__clipboard = args.value;
         if (cmd === 'is_portable') return Promise.resolve(c.portable);
+        // The host would resize the window: the test's viewport follows, rounded as the host rounds.
+        if (cmd === 'resize_window' && window.__resizeViewport) return window.__resizeViewport(args.width, args.height).then(() => null);
         return Promise.resolve(null);
       },
       getVersion() { window.__calls.push(['getVersion']); return window.__bridgeConfig.versionFails ? Promise.reject('x') : Promise.resolve(window.__bridgeConfig.version); },
@@ -66,7 +68,10 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
     sessionStorage.setItem('__seeded', '1');
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, storage);
-  if (bridge) await page.addInitScript(fakeBridge, bridge);
+  if (bridge) {
+    await page.exposeFunction('__resizeViewport', (w, h) => page.setViewportSize({ width: Math.round(w), height: Math.round(h) }));
+    await page.addInitScript(fakeBridge, bridge);
+  }
   await page.goto(ORIGIN + '/index.html');
   await page.waitForFunction(() => document.querySelectorAll('#mapTabs .route-tab').length > 0);
   return { page, context, logs, errors, close: () => context.close() };
