@@ -1,0 +1,287 @@
+// Progress store, tabs, list and coordinate copying, in headless Chromium with the fake bridge.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser } from './harness.mjs';
+
+after(closeBrowser);
+const ready = async (opts) => {
+  const o = await openPage(opts);
+  await o.page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  return o;
+};
+const go = async (page, map, route) => {
+  await page.click(`#mapTabs .route-tab:text-is("${map}")`);
+  if (route) await page.click(`#routeTabs .route-tab:text-is("${route}")`);
+};
+const card = (page, n) => page.locator('.chest-item').nth(n - 1);
+const seg = (page, n, axis) => card(page, n).locator(`.coord-seg:text-matches("^${axis}:")`).last();
+const isDone = (page, n) => card(page, n).evaluate((c) => c.classList.contains('collected'));
+const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem(STORAGE_KEY) || '{}'));
+const clip = (page) => page.evaluate(() => window.__clipboard);
+
+test('copying X and Y completes a point, in any order; X twice does not', async () => {
+  const { page, close } = await ready();
+  await seg(page, 1, 'X').click();
+  assert.equal(await clip(page), '76');
+  assert.equal(await isDone(page, 1), false);
+  await seg(page, 1, 'X').click();
+  assert.equal(await isDone(page, 1), false, 'X twice counts once');
+  await seg(page, 1, 'Y').click();
+  assert.equal(await clip(page), '1293');
+  assert.equal(await isDone(page, 1), true);
+  assert.deepEqual(await stored(page), { '昆仑虚_路线一_0': true });
+  await seg(page, 2, 'Y').click();
+  await seg(page, 2, 'X').click();
+  assert.equal(await isDone(page, 2), true);
+  // finished: box ticked, badge, every copy button disabled
+  const c = card(page, 1);
+  assert.equal(await c.locator('.chest-check').isChecked(), true);
+  assert.equal(await c.locator('.done-badge').innerText(), '已完成');
+  assert.deepEqual(await c.locator('button').evaluateAll((bs) => bs.map((b) => b.disabled)), [true, true, true]);
+  assert.equal(await page.evaluate(() => localStorage.getItem(STORAGE_KEY)), '{"昆仑虚_路线一_0":true,"昆仑虚_路线一_1":true}');
+  await close();
+});
+
+test('points with a depth need Z; 其他玩法 #24 has none; one-click copies never complete', async () => {
+  const { page, close } = await ready();
+  await go(page, '南海', '沧海寻珠');
+  await card(page, 1).locator('.pill-copy').click();
+  assert.equal(await clip(page), '1016,1904,-756');
+  assert.equal(await card(page, 1).locator('.pill-copy').getAttribute('title'), '一键复制 X,Y,Z');
+  await seg(page, 1, 'X').click();
+  await seg(page, 1, 'Y').click();
+  assert.equal(await isDone(page, 1), false, 'X and Y alone leave a depth point open');
+  await seg(page, 1, 'Z').click();
+  assert.equal(await clip(page), '-756');
+  assert.equal(await isDone(page, 1), true);
+  assert.equal(await card(page, 36).locator('.coord-seg:text-is("Z:23")').count(), 1);
+
+  await go(page, '南海', '其他玩法');
+  const p24 = card(page, 24);
+  assert.equal(await p24.locator('.coord-seg').count(), 2);
+  assert.equal(await p24.locator('.pill-copy').getAttribute('title'), '一键复制 X,Y');
+  await p24.locator('.pill-copy').click();
+  assert.equal(await clip(page), '469,1314');
+  assert.equal(await isDone(page, 24), false);
+  await seg(page, 24, 'X').click();
+  await seg(page, 24, 'Y').click();
+  assert.equal(await isDone(page, 24), true);
+  await close();
+});
+
+test('lead-in copies never complete; the tracker outlives route switches; untick forgets axes', async () => {
+  const { page, close } = await ready();
+  await go(page, '长生观', '玄冰洞');
+  const c4 = card(page, 4);
+  const leadX = c4.locator('.coord-line .coord-pill').first().locator('.coord-seg').first();
+  await leadX.click();
+  assert.equal(await clip(page), '1415');
+  await c4.locator('.coord-line .coord-pill').first().locator('.coord-seg').nth(1).click();
+  assert.equal(await isDone(page, 4), false, 'lead-in X and Y never count');
+  const chestPill = c4.locator('.coord-line .coord-pill').nth(1);
+  await chestPill.locator('.coord-seg').first().click();
+  await go(page, '北山岛');
+  await go(page, '长生观', '玄冰洞');
+  await card(page, 4).locator('.coord-line .coord-pill').nth(1).locator('.coord-seg').nth(1).click();
+  assert.equal(await isDone(page, 4), true, 'X before the switch and Y after it');
+
+  await card(page, 4).locator('.chest-check').click(); // untick
+  assert.equal(await isDone(page, 4), false);
+  assert.deepEqual(await stored(page), {}, 'unticking removes the member');
+  await card(page, 4).locator('.coord-line .coord-pill').nth(1).locator('.coord-seg').nth(1).click();
+  assert.equal(await isDone(page, 4), false, 'Y alone after an untick');
+  await card(page, 4).locator('.coord-line .coord-pill').nth(1).locator('.coord-seg').first().click();
+  assert.equal(await isDone(page, 4), true);
+  await close();
+});
+
+test('reset asks first, clears the record and the tracker; cancel changes nothing', async () => {
+  const { page, close } = await ready({ storage: { chest_collected_portable: '{"x":true}' } });
+  await seg(page, 3, 'X').click();
+  await seg(page, 1, 'X').click();
+  await seg(page, 1, 'Y').click();
+  let asked = [];
+  page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
+  await page.click('.btn-reset');
+  assert.deepEqual(asked, ['确定要重置所有收集进度吗？']);
+  assert.equal(await isDone(page, 1), true, 'cancel keeps the marks');
+  page.once('dialog', (d) => d.accept());
+  await page.click('.btn-reset');
+  await page.waitForFunction(() => !document.querySelector('.chest-item.collected'));
+  assert.equal(await page.evaluate(() => localStorage.getItem('chest_collected')), null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('chest_collected_portable')), '{"x":true}');
+  await seg(page, 3, 'Y').click();
+  assert.equal(await isDone(page, 3), false, 'X copied before the reset no longer counts');
+  await seg(page, 1, 'Y').click();
+  assert.equal(await isDone(page, 1), false);
+  await seg(page, 1, 'X').click();
+  assert.equal(await isDone(page, 1), true);
+  await close();
+});
+
+test('stored text that is not a record reads as empty and is replaced on the next save', async () => {
+  for (const bad of ['not json', '[1,2]', '5']) {
+    const { page, logs, close } = await ready({ storage: { chest_collected: bad } });
+    assert.equal(await page.locator('.chest-item.collected').count(), 0);
+    await card(page, 2).locator('.chest-check').click();
+    assert.equal(await page.evaluate(() => localStorage.getItem('chest_collected')), '{"昆仑虚_路线一_1":true}');
+    assert.ok(logs.some((l) => l.text === '保存收集状态: 1 条'));
+    await close();
+  }
+  const { page, logs, close } = await ready({ storage: { chest_collected: '{"gone_key_0":true,"昆仑虚_路线一_0":true}' } });
+  assert.ok(logs.some((l) => l.text === '读取收集状态: 2 条'), 'unknown keys are counted');
+  assert.equal(await page.locator('.chest-item.collected').count(), 1);
+  await close();
+});
+
+test('a busy clipboard flashes nothing and counts nothing', async () => {
+  const { page, close } = await ready({ bridge: { fail: { copy_to_clipboard: '剪贴板被其他程序占用，请稍后重试' } } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await seg(page, 1, 'X').click();
+  await page.evaluate(() => { window.__bridgeConfig.fail = {}; });
+  await seg(page, 1, 'Y').click();
+  assert.equal(await isDone(page, 1), false, 'the failed X did not count');
+  assert.equal(await page.locator('.coord-seg.copied').count(), 1, 'only the successful Y flashes');
+  await close();
+});
+
+test('the flash lasts until 800 ms after the last click and never sticks', async () => {
+  const { page, close } = await ready({ clock: true });
+  const x = await card(page, 5).locator('.coord-seg').first().elementHandle();
+  const rest = await x.innerText();
+  await x.click();
+  assert.equal((await x.innerText()).trim(), '已复制');
+  await page.clock.runFor(500);
+  await x.click();
+  await page.clock.runFor(500);
+  assert.equal(await x.evaluate((b) => b.classList.contains('copied')), true, 'still on 500 ms after the second click');
+  await page.clock.runFor(301);
+  assert.equal(await x.innerText(), rest);
+  assert.equal(await x.evaluate((b) => b.classList.contains('copied')), false);
+  const one = await card(page, 5).locator('.pill-copy').elementHandle();
+  const icon = await one.innerHTML();
+  await one.click();
+  assert.equal(await one.evaluate((b) => b.classList.contains('copied')), true);
+  await page.clock.runFor(801);
+  assert.equal(await one.innerHTML(), icon);
+  await close();
+});
+
+test('stat chips: fixed order, hero cards together, 南海 types by first entry', async () => {
+  const { page, close } = await ready();
+  const chips = () => page.locator('.stat-line .chip').evaluateAll((cs) => cs.map((c) => [c.textContent, !!c.querySelector('svg'), c.style.color]));
+  assert.deepEqual((await chips()).map((c) => c[0]), ['宝箱 15', '琥珀 4', '英雄卡 10']);
+  await go(page, '南海', '其他玩法');
+  const other = await chips();
+  assert.deepEqual(other.map((c) => c[0]), ['幽海探秘 5', '海草藏珍 4', '荧光水母 8', '暗海惊涛 3', '泡泡戏法 4', '沉海破蛟 4', '碧海赏径 1', '海螺之声 1']);
+  assert.ok(other.every((c) => !c[1]), 'no icons on 南海 chips');
+  for (const route of ['天曦王城', '昭暝纵面', '角戎台+神树']) {
+    await go(page, '天羲遗城', route);
+    assert.deepEqual((await chips()).map((c) => c[0].split(' ')[0]), ['宝箱', '赤金羽', '照片', '藏品'], route);
+  }
+  await go(page, '南海', '沧海寻珠');
+  const lines = await page.locator('#chestList > div:not(.chest-item)').evaluateAll((ds) => ds.map((d) => [d.className, d.textContent]));
+  assert.deepEqual(lines, [['route-hint', '📌 建议先开四个魔鬼鱼搭乘点'], ['stat-line', '沧海寻珠 81']]);
+  await go(page, '汴京', '汴京小孩路线');
+  assert.equal(await page.locator('.stat-line').count(), 0);
+  assert.equal(await page.locator('.kid-hint').innerText(), '📌 先到汴京虹桥唐葫芦处买10个糖葫芦，给小孩后跟着小孩让他带你去找宝箱');
+  const line = await card(page, 1).locator('.coord-line').evaluate((l) => [...l.children].map((c) => c.className + ':' + c.textContent));
+  assert.deepEqual(line.map((s) => s.split(':')[0]), ['nav-tag', 'coord-pill', 'coord-arr', 'nav-tag', 'coord-pill']);
+  assert.equal(line[0], 'nav-tag:👶小孩');
+  await close();
+});
+
+test('cards: notes, challenge lines, new badges, type chips, text never markup', async () => {
+  const { page, close } = await ready();
+  assert.equal(await card(page, 1).locator('.chest-note').count(), 0, 'no line for 无');
+  assert.equal(await page.locator('.new-badge').count(), 2, '昆仑虚 路线一 has two new points');
+  let total = 0;
+  for (const r of ['路线一', '路线二', '路线三', '路线四', '路线五']) {
+    await go(page, '昆仑虚', '昆仑虚' + r);
+    total += await page.locator('.new-badge').count();
+  }
+  assert.equal(total, 18);
+  await go(page, '长生观', '长生村');
+  const how = card(page, 3).locator('.how-line');
+  assert.equal(await how.innerText(), '🎯 获取方式点开始再点起飞，踩气流和箭头指示去终点开宝箱');
+  const chip = card(page, 3).locator('.type-chip');
+  assert.deepEqual(await chip.evaluate((c) => [c.title, c.style.color, c.style.borderColor]), ['宝箱', 'rgb(240, 193, 91)', 'rgba(240, 193, 91, 0.4)']);
+  // markup in catalogue text stays text
+  await page.evaluate(() => {
+    MAPS['沧州']['路线一'][0].desc = '<img src=x onerror="window.__pwned=1">';
+    MAPS['沧州']['路线一'][0].type = '很长很长很长很长很长很长很长的<b>类型</b>+说英雄卡';
+  });
+  await go(page, '沧州');
+  assert.equal(await card(page, 1).locator('.chest-note').innerText(), '<img src=x onerror="window.__pwned=1">');
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  const txt = card(page, 1).locator('.tc-txt');
+  assert.ok(await txt.evaluate((t) => t.scrollWidth > t.clientWidth), 'a long type is cut');
+  assert.ok((await card(page, 1).locator('.type-chip').evaluate((c) => c.getBoundingClientRect().width)) <= 160);
+  await close();
+});
+
+test('portable mode keeps its own record', async () => {
+  const { page, close } = await ready({ bridge: { portable: true }, storage: { chest_collected: '{"昆仑虚_路线一_0":true}' } });
+  assert.equal(await isDone(page, 1), false);
+  await card(page, 2).locator('.chest-check').click();
+  page.once('dialog', (d) => d.accept());
+  await page.click('.btn-reset');
+  await page.waitForFunction(() => !document.querySelector('.chest-item.collected'));
+  assert.equal(await page.evaluate(() => localStorage.getItem('chest_collected')), '{"昆仑虚_路线一_0":true}');
+  await close();
+});
+
+test('tabs: labels, fades at both ends, wheel, keep-visible margin', async () => {
+  // a monitor 372 px wide gives a window 360 px wide, narrower than the seven map tabs
+  const { page, close } = await ready({ bridge: { monitor: { size: { width: 372, height: 1000 }, scaleFactor: 1 } } });
+  assert.equal(await page.evaluate(() => innerWidth), 360);
+  const labels = (id) => page.locator(`#${id} .route-tab`).allInnerTexts();
+  assert.deepEqual(await labels('mapTabs'), ['昆仑虚', '汴京', '沧州', '长生观', '天羲遗城', '北山岛', '南海']);
+  const hints = (id) => page.$eval('#' + id, (b) => [b.classList.contains('can-left'), b.classList.contains('can-right')]);
+  assert.deepEqual(await hints('mapTabs'), [false, true]);
+  const tab = page.locator('#mapTabs .route-tab:text-is("天羲遗城")');
+  assert.ok(await tab.evaluate((t) => t.scrollWidth <= t.clientWidth), 'never shortened');
+  await page.$eval('#mapTabs', (b) => { b.scrollLeft = b.scrollWidth; });
+  await page.waitForFunction(() => mapTabs.classList.contains('can-left') && !mapTabs.classList.contains('can-right'));
+  // a vertical wheel over the overflowing row scrolls it sideways, not the list
+  await page.$eval('#mapTabs', (b) => { b.scrollLeft = 0; });
+  const box = await page.locator('#mapTabs').boundingBox();
+  await page.mouse.move(box.x + 50, box.y + box.height / 2);
+  await page.mouse.wheel(0, 120);
+  await page.waitForFunction(() => mapTabs.scrollLeft > 0);
+  assert.equal(await page.$eval('#chestList', (l) => l.scrollTop), 0);
+  const max = await page.$eval('#mapTabs', (b) => { b.scrollLeft = 0; return b.scrollWidth - b.clientWidth; });
+  assert.ok(max > 12, `row overflows by ${max}`);
+  await page.mouse.wheel(12, 4);
+  await page.waitForFunction(() => mapTabs.scrollLeft > 0);
+  assert.equal(await page.$eval('#mapTabs', (b) => b.scrollLeft), 12, 'the larger horizontal delta wins');
+  // the selected tab is brought back to 8 px inside the row
+  await go(page, '昆仑虚', '昆仑虚路线五');
+  assert.ok(await page.$eval('#routeTabs', (b) => b.scrollWidth - b.clientWidth > 20), 'route row overflows');
+  await page.$eval('#routeTabs', (b) => { b.scrollLeft = b.scrollWidth; });
+  await page.click('#mapTabs .route-tab:text-is("昆仑虚")');
+  const gap = await page.evaluate(() => routeTabs.querySelector('.active').getBoundingClientRect().left - routeTabs.getBoundingClientRect().left);
+  assert.ok(Math.abs(gap - 8) < 1, `first route tab ${gap} px inside`);
+  await go(page, '汴京');
+  assert.deepEqual(await labels('routeTabs'), ['汴京路线一', '汴京路线二', '汴京路线三', '汴京小孩路线']);
+  await go(page, '南海');
+  assert.deepEqual(await labels('routeTabs'), ['沧海寻珠', '瀚海觅贝', '图鉴', '其他玩法']);
+  await close();
+
+  const wide = await ready();
+  assert.deepEqual(await wide.page.$eval('#mapTabs', (b) => [b.classList.contains('can-left'), b.classList.contains('can-right')]), [false, false]);
+  await wide.page.mouse.move(100, 70);
+  await wide.page.mouse.wheel(0, 120); // nothing to scroll: the wheel keeps its normal effect
+  assert.equal(await wide.page.$eval('#mapTabs', (b) => b.scrollLeft), 0);
+  await wide.close();
+});
+
+test('the list keeps its scroll position across redraws', async () => {
+  const { page, close } = await ready();
+  await go(page, '昆仑虚', '昆仑虚路线四');
+  await page.$eval('#chestList', (l) => { l.scrollTop = 3000; });
+  await card(page, 40).locator('.chest-check').click();
+  assert.equal(await page.$eval('#chestList', (l) => l.scrollTop), 3000);
+  await close();
+});
