@@ -46,7 +46,7 @@ export function start(exe, { home = freshHome(), name = exe, env = {} } = {}) {
   execFileSync('chmod', ['+x', path]);
   const child = spawn(path, ['--ignored', 'arguments'], {
     cwd: dir,
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: '', XDG_CACHE_HOME: '', XDG_STATE_HOME: '', ...env },
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
