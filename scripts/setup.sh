@@ -29,6 +29,17 @@ if ((${#missing[@]})); then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The Windows build compiles brotli's decoder from Debian's source package.
+brotli_src=/var/cache/tarrowin/brotli
+if ! ls "$brotli_src"/brotli_*.orig.tar.gz >/dev/null 2>&1; then
+  if ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      >/etc/apt/sources.list.d/tarrowin-src.sources
+    apt-get update -qq
+  fi
+  mkdir -p "$brotli_src"
+  (cd "$brotli_src" && apt-get source -qq --download-only brotli >/dev/null 2>&1)
+fi
 if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -23,6 +23,9 @@ if [ -f cmake/mingw-w64.cmake ]; then
   step "Windows build (mingw-w64) and tests under wine (ctest)"
   if cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
        -DTARROWIN_HOST_TOOLS="$PWD/build" >/dev/null && ninja -C build-windows; then
+    # A wine prefix of the build's own, set up once; wine draws on the X display above.
+    export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
     ctest --test-dir build-windows --output-on-failure || failed=1
   else
     failed=1

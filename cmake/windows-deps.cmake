@@ -1,0 +1,35 @@
+# Dependencies of the Windows cross build that Debian ships only as sources or headers.
+# - nlohmann-json: header-only; its folder alone is put on the include path.
+# - brotli's decoder: built from Debian's brotli source package (scripts/setup.sh fetches it).
+set(JSON_INCLUDE ${CMAKE_BINARY_DIR}/deps/include)
+file(MAKE_DIRECTORY ${JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${JSON_INCLUDE}/nlohmann SYMBOLIC)
+add_library(json_headers INTERFACE)
+target_include_directories(json_headers SYSTEM INTERFACE ${JSON_INCLUDE})
+set(JSON_TARGET json_headers)
+
+set(TARROWIN_BROTLI_SOURCE "/var/cache/tarrowin/brotli" CACHE PATH "folder holding Debian's brotli_*.orig.tar.gz")
+file(GLOB brotli_tarball ${TARROWIN_BROTLI_SOURCE}/brotli_*.orig.tar.gz)
+if(NOT brotli_tarball)
+  message(FATAL_ERROR "no brotli source in ${TARROWIN_BROTLI_SOURCE}: run scripts/setup.sh")
+endif()
+list(GET brotli_tarball 0 brotli_tarball)
+set(brotli_dir ${CMAKE_BINARY_DIR}/deps/brotli)
+if(NOT EXISTS ${brotli_dir})
+  file(ARCHIVE_EXTRACT INPUT ${brotli_tarball} DESTINATION ${CMAKE_BINARY_DIR}/deps/brotli-src)
+  file(GLOB brotli_top ${CMAKE_BINARY_DIR}/deps/brotli-src/*)
+  file(RENAME ${brotli_top} ${brotli_dir})
+endif()
+file(GLOB brotlidec_sources ${brotli_dir}/c/common/*.c ${brotli_dir}/c/dec/*.c)
+add_library(brotlidec_win STATIC ${brotlidec_sources})
+target_include_directories(brotlidec_win SYSTEM PUBLIC ${brotli_dir}/c/include)
+target_compile_options(brotlidec_win PRIVATE -w)
+set(BROTLIDEC_TARGET brotlidec_win)
+
+# GoogleTest from Debian's googletest sources, built for mingw.
+if(TARROWIN_TESTS)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/deps/googletest EXCLUDE_FROM_ALL)
+endif()

@@ -1,0 +1,76 @@
+// copy_to_clipboard on Win32: Unicode text always, plain text as well for pure ASCII.
+#include <windows.h>
+
+#include "windows/win_commands.h"
+#include "windows/win_text.h"
+
+namespace tarrowin {
+namespace {
+
+constexpr int kOpenAttempts = 15;
+constexpr DWORD kRetrySleepMs = 20;
+
+// Holds the clipboard open for the lifetime of the object.
+class OpenClipboardGuard {
+public:
+    OpenClipboardGuard() {
+        for (int i = 0; i < kOpenAttempts && !open_; ++i) {
+            open_ = OpenClipboard(nullptr) != FALSE;
+            if (!open_) Sleep(kRetrySleepMs);
+        }
+    }
+    ~OpenClipboardGuard() {
+        if (open_) CloseClipboard();
+    }
+    OpenClipboardGuard(const OpenClipboardGuard&) = delete;
+    OpenClipboardGuard& operator=(const OpenClipboardGuard&) = delete;
+    explicit operator bool() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+// Owns a global memory block until the clipboard takes it.
+class GlobalBlock {
+public:
+    explicit GlobalBlock(SIZE_T n) : h_(GlobalAlloc(GMEM_MOVEABLE, n)) {}
+    ~GlobalBlock() {
+        if (h_) GlobalFree(h_);
+    }
+    GlobalBlock(const GlobalBlock&) = delete;
+    GlobalBlock& operator=(const GlobalBlock&) = delete;
+    HGLOBAL get() const { return h_; }
+    void release() { h_ = nullptr; }
+
+private:
+    HGLOBAL h_;
+};
+
+}  // namespace
+
+CommandError put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
+    GlobalBlock block(n < 2 ? 2 : n);
+    if (!block.get()) return std::string("剪贴板内存分配失败");
+    void* p = GlobalLock(block.get());
+    if (!p) return std::string("剪贴板内存锁定失败");
+    if (n) memcpy(p, bytes, n);
+    GlobalUnlock(block.get());
+    if (!SetClipboardData(format, block.get())) return "写入剪贴板失败(格式 " + std::to_string(format) + ")";
+    block.release();  // the clipboard owns it now
+    return std::nullopt;
+}
+
+CommandError win_copy_to_clipboard(const std::string& value) {
+    OpenClipboardGuard clipboard;
+    if (!clipboard) return std::string("剪贴板被其他程序占用，请稍后重试");
+    EmptyClipboard();
+    std::wstring wide = to_wide(value);
+    wide.push_back(L'\0');
+    if (auto err = put_clipboard_format(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t))) return err;
+    bool ascii = true;
+    for (unsigned char c : value) ascii = ascii && c < 0x80;
+    if (ascii) (void)put_clipboard_format(CF_TEXT, value.c_str(), value.size() + 1);
+    return std::nullopt;
+}
+
+}  // namespace tarrowin

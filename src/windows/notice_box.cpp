@@ -1,0 +1,41 @@
+// The notice box on Win32: a topmost error message box, and a raiser thread that brings it to
+// the front even when another program holds the foreground.
+#include <windows.h>
+
+#include "diag/diagnostics.h"
+#include "windows/win_text.h"
+
+namespace tarrowin {
+namespace {
+
+DWORD WINAPI raise_box(void* param) {
+    auto* caption = static_cast<std::wstring*>(param);
+    for (int i = 0; i < 100; ++i) {
+        Sleep(50);
+        HWND box = FindWindowW(L"#32770", caption->c_str());
+        if (!box) continue;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(box, &pid);
+        if (pid == GetCurrentProcessId()) {
+            SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+            SetForegroundWindow(box);
+        }
+        break;
+    }
+    delete caption;
+    return 0;
+}
+
+}  // namespace
+
+void show_notice_box(std::string_view caption, std::string_view text) {
+    const std::wstring wcaption = to_wide(caption), wtext = to_wide(text);
+    auto* copy = new std::wstring(wcaption);
+    if (HANDLE raiser = CreateThread(nullptr, 0, raise_box, copy, 0, nullptr))
+        CloseHandle(raiser);
+    else
+        delete copy;  // the box still shows, without the raiser
+    MessageBoxW(nullptr, wtext.c_str(), wcaption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+}  // namespace tarrowin

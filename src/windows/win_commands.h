@@ -1,0 +1,16 @@
+// The commands' Win32 work, independent of any window (the clipboard, links, portable mode).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/commands.h"
+
+namespace tarrowin {
+
+CommandError win_copy_to_clipboard(const std::string& value);
+CommandError put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n);
+CommandError win_open_url(const std::string& url);
+bool win_is_portable();
+bool is_portable_path(const std::wstring& exe_path);
+
+}  // namespace tarrowin
