@@ -1,7 +1,9 @@
-// Dispatcher of the probe build: the shipped commands plus fault triggers that let the
-// end-to-end tests provoke the failure routes of a running host.
-#include <cstring>
+// Dispatcher of the probe build: the shipped commands plus the fault triggers that let the
+// end-to-end tests provoke the failure routes of a running host. The page calls
+// "probe_fault"; TARROWIN_PROBE_FAULT says which fault it gets.
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "diag/diagnostics.h"
@@ -10,20 +12,22 @@
 namespace tarrowin {
 
 CommandReply dispatch_for_build(std::string_view name, std::string_view args_json, CommandHost& host) {
-    if (name == "probe_crash") {
+    if (name != "probe_fault") return dispatch_command(name, args_json, host);
+    const char* env = std::getenv("TARROWIN_PROBE_FAULT");
+    const std::string fault = env ? env : "";
+    if (fault == "crash") {
         volatile int* p = nullptr;
         *p = 1;  // a null-pointer write
-    }
-    if (name == "probe_throw") throw std::runtime_error("probe: exception inside a command");
-    if (name == "probe_internal_error") internal_error("probe: internal error on the event-loop thread");
-    if (name == "probe_two_failures") {
+    } else if (fault == "throw") {
+        throw std::runtime_error("probe: exception inside a command");
+    } else if (fault == "two") {
         // Two threads failing at the same moment: only one may be reported.
         std::thread a([] { internal_error("probe: failure A"); });
         std::thread b([] { internal_error("probe: failure B"); });
         a.join();
         b.join();
     }
-    return dispatch_command(name, args_json, host);
+    return {true, "null"};
 }
 
 }  // namespace tarrowin

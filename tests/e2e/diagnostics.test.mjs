@@ -1,0 +1,70 @@
+// Failure routes of the running Linux host: crash and internal-error boxes, log entries, exit.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { start, until, clipboard, setClipboard, x, tryX, sleep } from './xhost.mjs';
+
+// Finds the notice box, copies its text with Ctrl+C as a user would, and presses OK.
+async function readAndDismiss(caption) {
+  const box = await until(`box "${caption}"`, () => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n')[0]);
+  setClipboard('');
+  const text = await until('box text on the clipboard', () => {
+    tryX('xdotool', 'windowactivate', '--sync', box);
+    tryX('xdotool', 'key', 'ctrl+c');
+    return clipboard();
+  });
+  const above = tryX('xprop', '-id', box, '_NET_WM_STATE');
+  tryX('xdotool', 'windowactivate', '--sync', box);
+  x('xdotool', 'key', 'Return');
+  return { box, text, above };
+}
+
+const boxes = (caption) => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n').filter(Boolean);
+
+test('a native crash is logged and explained, once, and ends the process', async () => {
+  const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'crash' } });
+  try {
+    const { text, above } = await readAndDismiss('Tarrowin - 崩溃');
+    assert.equal(text, `程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0x0000000B\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n${run.log}`);
+    assert.match(above, /_NET_WM_STATE_ABOVE/);
+    const end = await run.exited;
+    assert.equal(end.signal, 'SIGSEGV');
+    const lines = run.logLines();
+    assert.deepEqual(lines.slice(-2), ['-------- 程序崩溃 --------', '原生崩溃，异常码 0x0000000B']);
+    assert.ok(!lines.includes('程序正常退出'));
+  } finally {
+    run.kill();
+  }
+});
+
+test('an exception inside a command becomes the start-up failure box and exit code 1', async () => {
+  const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'throw' } });
+  try {
+    const { text } = await readAndDismiss('Tarrowin - 启动失败');
+    assert.match(text, /^程序遇到了没能处理的错误。\n\n[^\n]*main\.cpp:\d+:\d+\nprobe: exception inside a command\n\n（按 Ctrl\+C 可复制本框文字）\n\n详细记录已写入：\n/);
+    assert.ok(text.endsWith(run.log));
+    assert.deepEqual(await run.exited, { code: 1, signal: null });
+    const lines = run.logText().split('\n');
+    const at = lines.findIndex((l) => l.endsWith('-------- 启动失败 --------'));
+    assert.ok(at > 0);
+    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  .*main\.cpp:\d+:\d+$/);
+    assert.equal(lines[at + 2], 'probe: exception inside a command', 'continuation line without a timestamp');
+    assert.ok(!run.logText().includes('程序正常退出'));
+  } finally {
+    run.kill();
+  }
+});
+
+test('two threads failing at once give one report and one box', async () => {
+  const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'two' } });
+  try {
+    await until('a box', () => boxes('Tarrowin - 启动失败').length);
+    await sleep(1000);
+    assert.equal(boxes('Tarrowin - 启动失败').length, 1);
+    const { text } = await readAndDismiss('Tarrowin - 启动失败');
+    assert.match(text, /probe: failure [AB]\n/);
+    assert.equal((await run.exited).code, 1);
+    assert.equal(run.logText().split('-------- 启动失败 --------').length - 1, 1);
+  } finally {
+    run.kill();
+  }
+});
