@@ -42,6 +42,15 @@ test('main window, log, bridge and policy inside the real web view', async () =>
     assert.equal(r.monitor.v.size.width, Number(/dimensions:\s+(\d+)x/.exec(tryX('xdpyinfo'))[1]));
     assert.equal(r.monitor.v.scaleFactor, 1);
     assert.equal(r.fetch.ok, false, 'connect-src none blocks fetch');
+    for (const [i, b] of r.bad.entries()) {
+      assert.equal(b.ok, false, `bad call ${i} refused`);
+      assert.equal(b.type, 'string', `bad call ${i} answers a text`);
+    }
+    assert.match(r.bad[5].e, /^只允许打开 http\/https 链接$/);
+    assert.match(r.bad[9].e, /out of range/);
+    assert.deepEqual(r.extraKeys, { ok: true, v: null });
+    assert.deepEqual(r.bigCopy, { ok: true, v: null });
+    assert.deepEqual(r.sizeAfterBad, [500, 600]);
     assert.equal(r.styleByNonce, 'rgb(1, 2, 3)', 'style element runs by its nonce');
     assert.equal(r.stored, null);
     assert.equal(r.origin, 'tarrowin://app');
