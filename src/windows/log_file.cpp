@@ -25,11 +25,19 @@ std::vector<std::wstring> candidates() {
     return out;
 }
 
+bool is_folder(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates the folder with any missing parents; false when it cannot be had (a file of that
+// name, a read-only parent).
 bool ensure_folder(const std::wstring& folder) {
-    if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (is_folder(folder)) return true;
+    if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     const auto slash = folder.find_last_of(L"\\/");
     if (slash != std::wstring::npos && slash > 2) ensure_folder(folder.substr(0, slash));
-    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    return CreateDirectoryW(folder.c_str(), nullptr) || is_folder(folder);
 }
 
 HANDLE open_append(const std::wstring& path) {

@@ -1,0 +1,250 @@
+// Startup log, notice boxes, fatal report, runtime check and crash filter on Win32 (under wine
+// here). Fatal events end their process, so each runs in a copy of this program started as a
+// child; the test finds the child's box, reads its text, presses OK and checks the exit code.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/log.h"
+#include "diag/diagnostics.h"
+#include "windows/runtime_check.h"
+#include "windows/win_text.h"
+
+using namespace tarrowin;
+
+namespace {
+
+std::wstring temp_dir(const wchar_t* tag) {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    std::wstring dir = std::wstring(base) + L"tarrowin-" + tag + L"-" + std::to_wstring(GetTickCount());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir;
+}
+
+std::string read_all(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int count(const std::string& hay, const std::string& needle) {
+    int n = 0;
+    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+struct Child {
+    PROCESS_INFORMATION pi{};
+    std::wstring dir, exe;
+    // Copies this program into `dir` and runs it with `mode`; `env` adds variables.
+    Child(const std::wstring& folder, const wchar_t* mode, const std::wstring& env_extra = L"") : dir(folder) {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        exe = dir + L"\\diag-child.exe";
+        CopyFileW(self, exe.c_str(), FALSE);
+        std::wstring cmd = L"\"" + exe + L"\" " + mode;
+        // The child's environment: ours plus the extra "NAME=value" pairs, ';'-separated.
+        std::vector<std::wstring> extra;
+        for (size_t at = 0; at < env_extra.size();) {
+            auto end = env_extra.find(L';', at);
+            if (end == std::wstring::npos) end = env_extra.size();
+            extra.push_back(env_extra.substr(at, end - at));
+            at = end + 1;
+        }
+        std::wstring block;
+        for (wchar_t* e = GetEnvironmentStringsW(); *e; e += wcslen(e) + 1) {
+            const std::wstring var(e), name = var.substr(0, var.find(L'=', 1) + 1);
+            bool replaced = false;
+            for (const auto& x : extra) replaced = replaced || _wcsnicmp(x.c_str(), name.c_str(), name.size()) == 0;
+            if (!replaced) block += var + L'\0';
+        }
+        for (const auto& x : extra) block += x + L'\0';
+        block += L'\0';
+        STARTUPINFOW si{sizeof si};
+        EXPECT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                                   nullptr, &si, &pi));
+    }
+    ~Child() {
+        TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    HWND find_box(const wchar_t* caption, int ms = 15000) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            HWND box = FindWindowW(L"#32770", caption);
+            DWORD pid = 0;
+            if (box) GetWindowThreadProcessId(box, &pid);
+            if (box && pid == pi.dwProcessId) return box;
+            Sleep(50);
+        }
+        return nullptr;
+    }
+    // The box's message text, then OK.
+    std::string read_and_ok(HWND box) {
+        wchar_t text[4096] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 4096);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return to_utf8(text);
+    }
+    DWORD exit_code(int ms = 15000) {
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, ms), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+};
+
+const std::wstring kLogName = to_wide(kLogFileName);
+
+// Makes `path` a place where no log file can be opened: a folder of that name, which Windows
+// refuses to open as a file even for an administrator (read-only attributes and folders would
+// not stop the root user these tests run as).
+void read_only_file(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
+
+
+}  // namespace
+
+TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
+    Child c(temp_dir(L"crash"), L"--crash");
+    HWND box = c.find_box(L"Tarrowin - 崩溃");
+    ASSERT_TRUE(box);
+    for (int i = 0; i < 40 && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST); ++i) Sleep(50);
+    EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const std::string text = c.read_and_ok(box);
+    const std::string log_path = to_utf8(c.dir + L"\\" + kLogName);
+    EXPECT_EQ(text, "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0xC0000005\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path);
+    EXPECT_EQ(c.exit_code(), 0xC0000005u);
+    const std::string log = read_all(c.dir + L"\\" + kLogName);
+    EXPECT_NE(log.find("  -------- 程序崩溃 --------\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  原生崩溃，异常码 0xC0000005\n"), std::string::npos) << log;
+}
+
+TEST(Crash, WithoutAnyLogPlaceTheBoxHasNoLogNote) {
+    // Each candidate is made unusable: a read-only log file beside the program and in TEMP, a
+    // file where the Tarrowin folder would be.
+    const std::wstring dir = temp_dir(L"nolog"), other = temp_dir(L"nolog-env");
+    read_only_file(dir + L"\\" + kLogName);
+    read_only_file(other + L"\\" + kLogName);
+    CloseHandle(CreateFileW((other + L"\\Tarrowin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    Child c(dir, L"--crash", L"LOCALAPPDATA=" + other + L";TEMP=" + other);
+    HWND box = c.find_box(L"Tarrowin - 崩溃");
+    ASSERT_TRUE(box);
+    const std::string text = c.read_and_ok(box);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n") << text;
+    EXPECT_EQ(text.find("详细记录已写入"), std::string::npos);
+    c.exit_code();
+}
+
+TEST(Log, AnUnwritableExeFolderSendsTheLogToLocalAppData) {
+    const std::wstring dir = temp_dir(L"ro"), local = temp_dir(L"local");
+    read_only_file(dir + L"\\" + kLogName);
+    Child c(dir, L"--log-line", L"LOCALAPPDATA=" + local);
+    EXPECT_EQ(c.exit_code(), 0u);
+    const std::string log = read_all(local + L"\\Tarrowin\\" + kLogName);
+    EXPECT_NE(log.find("  child line\n"), std::string::npos) << log;
+}
+
+TEST(Log, SizeRuleAndLineFormat) {
+    const auto path = log_file_path();
+    ASSERT_TRUE(path);
+    const std::wstring wpath = to_wide(*path);
+    for (const size_t size : {65537u, 65536u}) {
+        std::ofstream(wpath.c_str(), std::ios::binary | std::ios::trunc) << std::string(size, 'a');
+        append_log_line("next\nsecond line");
+        const std::string log = read_all(wpath);
+        if (size > 65536) {
+            EXPECT_EQ(log.size(), 21u + 17u) << "emptied, then the new line alone";
+            EXPECT_EQ(log.substr(19), "  next\nsecond line\n");
+        } else {
+            EXPECT_EQ(log.size(), size + 21 + 17) << "65,536 bytes are kept";
+        }
+    }
+    DeleteFileW(wpath.c_str());
+}
+
+TEST(Runtime, FirstDigitNamedEntryUnderTheBasesWins) {
+    const std::wstring empty = temp_dir(L"pf"), local = temp_dir(L"la");
+    const std::wstring app = local + L"\\Microsoft\\EdgeWebView\\Application";
+    CreateDirectoryW((local + L"\\Microsoft").c_str(), nullptr);
+    CreateDirectoryW((local + L"\\Microsoft\\EdgeWebView").c_str(), nullptr);
+    CreateDirectoryW(app.c_str(), nullptr);
+    CreateDirectoryW((app + L"\\SetupMetrics").c_str(), nullptr);
+    SetEnvironmentVariableW(L"ProgramFiles(x86)", empty.c_str());
+    SetEnvironmentVariableW(L"ProgramFiles", nullptr);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+    EXPECT_FALSE(find_webview2_runtime()) << "letter-named entries only";
+    EXPECT_EQ(web_runtime_log_line(), "WebView2 = 未找到（界面会画不出来）");
+    CreateDirectoryW((app + L"\\131.0.2903.86").c_str(), nullptr);
+    ASSERT_TRUE(find_webview2_runtime());
+    EXPECT_EQ(*find_webview2_runtime(), app + L"\\131.0.2903.86");
+    EXPECT_EQ(web_runtime_log_line(), "WebView2 = " + to_utf8(app) + "\\131.0.2903.86");
+}
+
+TEST(Fatal, ReportEndsWithExitCodeOneAfterTheBox) {
+    const std::wstring dir = temp_dir(L"fatal");
+    Child c(dir, L"--fatal", L"ProgramFiles(x86)=" + dir + L";ProgramFiles=" + dir + L";LOCALAPPDATA=" + dir);
+    HWND box = c.find_box(L"Tarrowin - 启动失败");
+    ASSERT_TRUE(box);
+    const std::string text = c.read_and_ok(box);
+    EXPECT_EQ(text.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好", 0), 0u) << text;
+    EXPECT_NE(text.find("下面这行是系统报的原始错误：\n\nFailed to setup app: probe\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n"), std::string::npos) << text;
+    EXPECT_EQ(c.exit_code(), 1u);
+    const std::string log = read_all(dir + L"\\" + kLogName);
+    EXPECT_NE(log.find("  -------- 启动失败 --------\n"), std::string::npos);
+    EXPECT_NE(log.find("  Failed to setup app: probe\n"), std::string::npos);
+}
+
+TEST(Fatal, TwoThreadsFailingAtOnceGiveOneReport) {
+    const std::wstring dir = temp_dir(L"two");
+    Child c(dir, L"--two-failures");
+    HWND box = c.find_box(L"Tarrowin - 启动失败");
+    ASSERT_TRUE(box);
+    Sleep(1000);
+    int boxes = 0;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"#32770", L"Tarrowin - 启动失败"));) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        boxes += pid == c.pi.dwProcessId;
+    }
+    EXPECT_EQ(boxes, 1);
+    c.read_and_ok(box);
+    EXPECT_EQ(c.exit_code(), 1u);
+    EXPECT_EQ(count(read_all(dir + L"\\" + kLogName), "-------- 启动失败 --------"), 1);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--crash") == 0) {
+        install_crash_handler();
+        volatile int* p = nullptr;
+        *p = 1;
+        return 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--log-line") == 0) {
+        append_log_line("child line");
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--fatal") == 0) {
+        report_fatal("Failed to setup app: probe");
+        return 4;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--two-failures") == 0) {
+        std::atomic<bool> go{false};
+        std::thread a([&] { while (!go) {} report_fatal("failure A"); });
+        std::thread b([&] { while (!go) {} report_fatal("failure B"); });
+        go = true;
+        a.join();
+        b.join();
+        Sleep(INFINITE);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
