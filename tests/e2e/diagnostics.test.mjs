@@ -1,7 +1,10 @@
 // Failure routes of the running Linux host: crash and internal-error boxes, log entries, exit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until, clipboard, setClipboard, x, tryX, sleep } from './xhost.mjs';
+import { mkdirSync, writeFileSync, readFileSync, mkdtempSync } from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { start, until, clipboard, setClipboard, x, tryX, sleep, freshHome } from './xhost.mjs';
 
 // Finds the notice box, copies its text with Ctrl+C as a user would, and presses OK.
 async function readAndDismiss(caption) {
@@ -64,6 +67,42 @@ test('two threads failing at once give one report and one box', async () => {
     assert.match(text, /probe: failure [AB]\n/);
     assert.equal((await run.exited).code, 1);
     assert.equal(run.logText().split('-------- 启动失败 --------').length - 1, 1);
+  } finally {
+    run.kill();
+  }
+});
+
+// A folder named like the log file cannot be opened as one, not even by root.
+const blockLog = (dir) => mkdirSync(join(dir, '启动日志.txt'));
+
+test('an unwritable program folder sends the log to the per-user state folder', async () => {
+  const home = freshHome();
+  const run = start('tarrowin', { home, prepare: blockLog });
+  try {
+    await run.window();
+    const log = join(home, '.local/state/Tarrowin/启动日志.txt');
+    await until('log in the state folder', () => { try { return readFileSync(log, 'utf8').includes('页面加载完成'); } catch { return false; } });
+    assert.match(readFileSync(log, 'utf8'), new RegExp('日志 = ' + log));
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.equal((await run.exited).code, 0);
+  } finally {
+    run.kill();
+  }
+});
+
+test('with no log place at all the crash box has no log note', async () => {
+  const tmp = mkdtempSync(join(tmpdir(), 'tarrowin-tmp-'));
+  blockLog(tmp);
+  const home = freshHome();
+  writeFileSync(join(home, 'state-is-a-file'), '');
+  const run = start('tarrowin_probe', {
+    home, prepare: blockLog,
+    env: { TARROWIN_PROBE_FAULT: 'crash', XDG_STATE_HOME: join(home, 'state-is-a-file'), TMPDIR: tmp },
+  });
+  try {
+    const { text } = await readAndDismiss('Tarrowin - 崩溃');
+    assert.equal(text, '程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0x0000000B\n\n（按 Ctrl+C 可复制本框文字）\n\n');
+    assert.equal((await run.exited).signal, 'SIGSEGV');
   } finally {
     run.kill();
   }

@@ -25,7 +25,13 @@ export async function until(what, fn, ms = 20000) {
   }
 }
 
-export function clipboard() { return tryX('xclip', '-o', '-selection', 'clipboard'); }
+export function clipboard() {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return '';
+  }
+}
 // xclip stays in the background to serve the selection: its output must not be piped here.
 export function setClipboard(text) {
   execFileSync('xclip', ['-i', '-selection', 'clipboard'], { input: text, stdio: ['pipe', 'ignore', 'ignore'] });
@@ -39,8 +45,9 @@ export function freshHome() {
 }
 
 // Starts `exe` (a file name under build/) copied as `name` into a new folder.
-export function start(exe, { home = freshHome(), name = exe, env = {} } = {}) {
+export function start(exe, { home = freshHome(), name = exe, env = {}, prepare } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-run-'));
+  if (prepare) prepare(dir);
   const path = join(dir, name);
   copyFileSync(join(BUILD, exe), path);
   execFileSync('chmod', ['+x', path]);
