@@ -1,0 +1,46 @@
+// The baseline for the start-up benchmark: a plain GTK window with a WebKitGTK web view that
+// loads the same page from memory (a custom scheme answering from a buffer), and nothing else.
+// Prints "loaded" when the load has finished and runs on until it is ended.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+static std::string page;
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    std::ifstream in(argv[1], std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    page = s.str();
+    gtk_init(&argc, &argv);
+    WebKitWebContext* ctx = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(
+        ctx, "bare",
+        [](WebKitURISchemeRequest* r, gpointer) {
+            const bool svg = g_str_has_suffix(webkit_uri_scheme_request_get_path(r), ".svg");
+            GInputStream* st = g_memory_input_stream_new_from_data(svg ? "<svg xmlns='http://www.w3.org/2000/svg'/>" : page.data(),
+                                                                   svg ? -1 : static_cast<gssize>(page.size()), nullptr);
+            webkit_uri_scheme_request_finish(r, st, -1, svg ? "image/svg+xml" : "text/html");
+            g_object_unref(st);
+        },
+        nullptr, nullptr);
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(win), 500, 600);
+    GtkWidget* view = webkit_web_view_new_with_context(ctx);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+        if (e == WEBKIT_LOAD_FINISHED) {
+            std::puts("loaded");
+            std::fflush(stdout);
+        }
+    }), nullptr);
+    gtk_container_add(GTK_CONTAINER(win), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
+    gtk_widget_show_all(win);
+    gtk_main();
+    return 0;
+}

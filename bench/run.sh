@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: start-up and memory against a bare WebKitGTK window, and the list/tab
+# timings in Chromium and in the Linux host. Results are described in bench/README.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build tarrowin bare_webkit tarrowin_bench
+source scripts/xsession.sh
+node bench/startup.mjs
+node bench/render.mjs
