@@ -59,7 +59,8 @@ struct Holder {
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, L"tarrowin-test-clipboard-held");
         std::wstring cmd = L"\"" + std::wstring(self) + L"\" --hold-clipboard " + std::to_wstring(ms);
-        STARTUPINFOW si{sizeof si};
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
         EXPECT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
         EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
         CloseHandle(ready);
@@ -135,6 +136,39 @@ TEST(Portable, OnlyTheFileNameCounts) {
     EXPECT_FALSE(is_portable_path(L"C:\\工具便携版\\"));
     EXPECT_FALSE(is_portable_path(L""));
     EXPECT_FALSE(win_is_portable());  // this test program's own name
+}
+
+// The product's resources, linked into this test program as into the executable.
+TEST(Resources, VersionAndIconGroup) {
+    HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(32512), RT_GROUP_ICON);
+    ASSERT_TRUE(group);
+    const auto* dir = static_cast<const WORD*>(LockResource(LoadResource(nullptr, group)));
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(dir[2], 7) << "images in the icon group";
+    EXPECT_TRUE(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32512), IMAGE_ICON, 16, 16, 0));
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::vector<char> info(GetFileVersionInfoSizeW(self, nullptr));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(self, 0, static_cast<DWORD>(info.size()), info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010001u);
+    auto str = [&](const wchar_t* key) {
+        wchar_t* v = nullptr;
+        UINT n = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\080404b0\\") + key;
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&v), &n) ? std::wstring(v) : L"";
+    };
+    EXPECT_EQ(str(L"ProductName"), L"Tarrowin");
+    EXPECT_EQ(str(L"FileDescription"), L"Tarrowin");
+    EXPECT_EQ(str(L"CompanyName"), L"vrk");
+    EXPECT_EQ(str(L"FileVersion"), L"1.1.0");
+    EXPECT_EQ(str(L"ProductVersion"), L"1.1.0");
 }
 
 int main(int argc, char** argv) {

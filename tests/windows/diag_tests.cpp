@@ -69,7 +69,8 @@ struct Child {
         }
         for (const auto& x : extra) block += x + L'\0';
         block += L'\0';
-        STARTUPINFOW si{sizeof si};
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
         EXPECT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
                                    nullptr, &si, &pi));
     }
