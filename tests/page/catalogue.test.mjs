@@ -167,11 +167,11 @@ test('telling rows', () => {
 
 test('NEW_POINTS marks route tails, one entry per pair', () => {
   assert.deepEqual(Object.keys(NEW_POINTS), ['昆仑虚', '汴京']);
-  const spec = {
+  const marks = {
     '昆仑虚': { n: 18, first: [[180, 1875], [939, 2195], [1138, 1627], [1185, 1477]], last: [1753, 1110], tails: { '路线一': 2, '路线二': 4, '路线三': 6, '路线四': 5, '路线五': 1 } },
     '汴京': { n: 41, first: [[613, 848], [400, 946], [503, 908], [437, 872]], last: [315, 407], tails: { '路线一': 7, '路线二': 3, '路线三': 31 } },
   };
-  for (const [map, s] of Object.entries(spec)) {
+  for (const [map, s] of Object.entries(marks)) {
     const list = NEW_POINTS[map];
     assert.equal(list.length, s.n, map);
     assert.deepEqual(list.slice(0, 4), s.first, map);
