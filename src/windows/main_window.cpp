@@ -1,0 +1,126 @@
+#include "windows/main_window.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "windows/win_commands.h"
+#include "windows/win_text.h"
+
+namespace tarrowin {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TarrowinMain";
+
+// Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
+template <class F>
+F user32_or_shcore(const char* name) {
+    for (const wchar_t* dll : {L"user32.dll", L"shcore.dll"})
+        if (HMODULE m = LoadLibraryW(dll))
+            if (auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)))) return f;
+    return nullptr;
+}
+
+UINT dpi_of(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static auto fn = user32_or_shcore<GetDpiForWindowFn>("GetDpiForWindow");
+    if (fn && hwnd) return fn(hwnd);
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_NCCALCSIZE:
+            if (wp) return 0;  // no frame: the client area is the whole window
+            break;
+        case WM_DESTROY:
+        case kExitMessage:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
+
+HWND create_main_window(const WindowConfig& wc) {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    if (auto set = user32_or_shcore<SetContextFn>("SetProcessDpiAwarenessContext"))
+        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));  // per-monitor aware, v2
+
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = window_proc;
+    cls.hInstance = self;
+    cls.hIcon = LoadIconW(self, MAKEINTRESOURCEW(32512));
+    cls.hIconSm = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(32512), IMAGE_ICON, 16, 16, 0));
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = kWindowClass;
+    RegisterClassExW(&cls);
+
+    DWORD ex = WS_EX_NOREDIRECTIONBITMAP;  // nothing of its own is painted: what lies behind shows
+    if (wc.always_on_top) ex |= WS_EX_TOPMOST;
+    if (wc.skip_taskbar) ex |= WS_EX_TOOLWINDOW;
+    DWORD style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (wc.resizable) style |= WS_THICKFRAME;
+    const double scale = dpi_of(nullptr) / 96.0;
+    HWND hwnd = CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                static_cast<int>(std::lround(wc.width * scale)),
+                                static_cast<int>(std::lround(wc.height * scale)), nullptr, nullptr, self, nullptr);
+    if (!hwnd) return nullptr;
+    // The frame is computed once before WM_NCCALCSIZE can be answered: compute it again.
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (wc.visible) ShowWindow(hwnd, SW_SHOW);
+    if (wc.focus) SetForegroundWindow(hwnd);
+    return hwnd;
+}
+
+std::string monitor_json(HWND hwnd) {
+    HMONITOR mon = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!mon || !GetMonitorInfoW(mon, &mi)) return "null";
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static auto fn = user32_or_shcore<GetDpiForMonitorFn>("GetDpiForMonitor");
+    UINT dx = 96, dy = 96;
+    if (!fn || FAILED(fn(mon, 0, &dx, &dy))) dx = dpi_of(hwnd);
+    const RECT& r = mi.rcMonitor;
+    return nlohmann::json{{"size", {{"width", r.right - r.left}, {"height", r.bottom - r.top}}}, {"scaleFactor", dx / 96.0}}
+        .dump();
+}
+
+CommandError Win32CommandHost::copy_to_clipboard(const std::string& value) { return win_copy_to_clipboard(value); }
+
+void Win32CommandHost::close_window() {
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // a failure to post is ignored: the exit below still ends the loop
+    if (!PostMessageW(hwnd_, kExitMessage, 0, 0) && !PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0))
+        ExitProcess(0);
+}
+
+CommandError Win32CommandHost::resize_window(double width, double height) {
+    const double scale = window_scale(hwnd_);
+    const double w = std::round(width * scale), h = std::round(height * scale);
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > 32767 || h > 32767)
+        return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
+    if (!SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(w), static_cast<int>(h),
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+        return "SetWindowPos failed with error " + std::to_string(GetLastError());
+    return std::nullopt;
+}
+
+CommandError Win32CommandHost::open_url(const std::string& url) { return win_open_url(url); }
+
+CommandError Win32CommandHost::set_always_on_top(bool flag) {
+    if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+        return "SetWindowPos failed with error " + std::to_string(GetLastError());
+    return std::nullopt;
+}
+
+bool Win32CommandHost::is_portable() { return win_is_portable(); }
+
+}  // namespace tarrowin

@@ -1,0 +1,39 @@
+// The main window on Win32 and the commands that act on it.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "core/commands.h"
+#include "core/config.h"
+
+namespace tarrowin {
+
+// Frameless, topmost, no taskbar button (tool window), resizable by its edges, transparent
+// where the web view leaves it unpainted; `wc` sizes in logical pixels, scaled by the DPI.
+HWND create_main_window(const WindowConfig& wc);
+
+// The window's DPI ÷ 96.
+double window_scale(HWND hwnd);
+
+// { size: { width, height } in physical pixels, scaleFactor } of the monitor under the window.
+std::string monitor_json(HWND hwnd);
+
+class Win32CommandHost final : public CommandHost {
+public:
+    explicit Win32CommandHost(HWND hwnd) : hwnd_(hwnd) {}
+    CommandError copy_to_clipboard(const std::string& value) override;
+    void close_window() override;
+    CommandError resize_window(double width, double height) override;
+    CommandError open_url(const std::string& url) override;
+    CommandError set_always_on_top(bool flag) override;
+    bool is_portable() override;
+
+private:
+    HWND hwnd_;
+};
+
+// Posted by close_window after WM_CLOSE: ends the event loop with exit code 0.
+inline constexpr UINT kExitMessage = WM_APP + 1;
+
+}  // namespace tarrowin

@@ -1,0 +1,125 @@
+// The Win32 main window and the commands acting on it, and tarrowin.exe on a machine without
+// the WebView2 runtime (this one), all with real Win32 calls under wine.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/config.h"
+#include "windows/main_window.h"
+#include "windows/win_text.h"
+
+using namespace tarrowin;
+
+namespace {
+
+RECT client(HWND w) {
+    RECT r{};
+    GetClientRect(w, &r);
+    return r;
+}
+
+std::string read_all(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(MainWindow, FramelessTopmostToolWindowAtItsDesignSize) {
+    HWND w = create_main_window(WindowConfig{});
+    ASSERT_TRUE(w);
+    const LONG style = GetWindowLongW(w, GWL_STYLE), ex = GetWindowLongW(w, GWL_EXSTYLE);
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "resizable by its edges";
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW) << "no taskbar button";
+    EXPECT_TRUE(IsWindowVisible(w));
+    wchar_t title[64];
+    GetWindowTextW(w, title, 64);
+    EXPECT_STREQ(title, L"Quillomar");
+    const double s = window_scale(w);
+    RECT r = client(w);
+    EXPECT_EQ(r.right, static_cast<LONG>(500 * s));
+    EXPECT_EQ(r.bottom, static_cast<LONG>(600 * s));
+    EXPECT_TRUE(SendMessageW(w, WM_GETICON, ICON_SMALL, 0) || GetClassLongPtrW(w, GCLP_HICONSM));
+    DestroyWindow(w);
+}
+
+TEST(MainWindow, ResizePinAndCloseCommands) {
+    HWND w = create_main_window(WindowConfig{});
+    ASSERT_TRUE(w);
+    Win32CommandHost host(w);
+    ASSERT_EQ(host.resize_window(898.6666, 46), std::nullopt);
+    RECT r = client(w);
+    EXPECT_EQ(r.right, std::lround(898.6666 * window_scale(w)));
+    EXPECT_EQ(r.bottom, std::lround(46 * window_scale(w)));
+    for (double bad : {0.0, -5.0, 1e9}) EXPECT_NE(host.resize_window(bad, 100), std::nullopt) << bad;
+
+    EXPECT_EQ(host.set_always_on_top(false), std::nullopt);
+    EXPECT_FALSE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(host.set_always_on_top(true), std::nullopt);
+    EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    const std::string monitor = monitor_json(w);
+    EXPECT_NE(monitor.find("\"scaleFactor\":"), std::string::npos) << monitor;
+    EXPECT_NE(monitor.find("\"width\":"), std::string::npos) << monitor;
+
+    host.close_window();
+    MSG msg;
+    int quit = -1;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    quit = static_cast<int>(msg.wParam);
+    EXPECT_EQ(quit, 0);
+    EXPECT_FALSE(IsWindow(w)) << "the close request was carried out";
+}
+
+TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
+    std::wstring built = L"Z:" + to_wide(TARROWIN_EXE);
+    for (auto& c : built)
+        if (c == L'/') c = L'\\';
+    for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        const std::wstring dir = std::wstring(base) + L"tarrowin-exe-" + std::to_wstring(GetTickCount());
+        CreateDirectoryW(dir.c_str(), nullptr);
+        const std::wstring exe = dir + L"\\tarrowin.exe";
+        ASSERT_TRUE(CopyFileW(built.c_str(), exe.c_str(), FALSE)) << to_utf8(built);
+        std::wstring cmd = L"\"" + exe + L"\"" + args;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+        HWND box = nullptr;
+        for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
+        ASSERT_TRUE(box);
+        wchar_t text[4096] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 4096);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        EXPECT_EQ(code, 1u);
+
+        const std::string t = to_utf8(text), log_path = to_utf8(dir + L"\\启动日志.txt");
+        EXPECT_EQ(t.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n", 0), 0u) << t;
+        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/shell_webview2.cpp:"), std::string::npos) << t;
+        EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
+        EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path), std::string::npos) << t;
+
+        const std::string log = read_all(dir + L"\\启动日志.txt");
+        EXPECT_NE(log.find("  ================ 程序启动 ================\n"), std::string::npos);
+        EXPECT_NE(log.find("  WebView2 = 未找到（界面会画不出来）\n"), std::string::npos);
+        EXPECT_NE(log.find("  -------- 启动失败 --------\n"), std::string::npos);
+        EXPECT_EQ(log.find("setup 完成"), std::string::npos);
+        EXPECT_EQ(log.find("页面加载"), std::string::npos);
+        EXPECT_EQ(log.find("程序正常退出"), std::string::npos);
+    }
+}
