@@ -10,6 +10,7 @@ namespace tarrowin {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
+void (*g_resize_listener)(HWND) = nullptr;
 
 // Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
 template <class F>
@@ -35,6 +36,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NCCALCSIZE:
             if (wp) return 0;  // no frame: the client area is the whole window
             break;
+        case WM_SIZE:
+            if (g_resize_listener) g_resize_listener(hwnd);
+            return 0;
         case WM_DESTROY:
         case kExitMessage:
             PostQuitMessage(0);
@@ -44,6 +48,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 

@@ -13,6 +13,9 @@ namespace tarrowin {
 // where the web view leaves it unpainted; `wc` sizes in logical pixels, scaled by the DPI.
 HWND create_main_window(const WindowConfig& wc);
 
+// Called with the main window whenever its size changes.
+void set_resize_listener(void (*listener)(HWND));
+
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
 

@@ -24,6 +24,19 @@ inline std::string to_utf8(std::wstring_view w) {
     return s;
 }
 
+// The system's description of an error code, with the code in hex.
+inline std::string system_error_text(DWORD code) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string out = text ? to_utf8(text) : "";
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    char hex[16];
+    wsprintfA(hex, "%08lX", code);
+    return out + " (0x" + hex + ")";
+}
+
 // Full path of the running executable; empty when it cannot be had.
 std::wstring module_path();
 
