@@ -1,6 +1,6 @@
 // Start-up benchmark: tarrowin from process start to "页面加载完成" in its log, against a bare
-// WebKitGTK window loading the same page from memory; and the peak memory (summed resident
-// size of the process and its web processes) of each. Alternating runs, medians printed.
+// WebKitGTK window loading the same page from memory; and the peak memory (summed proportional
+// set size of the process and its web processes) of each. Alternating runs, medians printed.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync, existsSync, mkdtempSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,7 +10,7 @@ const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 const RUNS = Number(process.env.RUNS || 7);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function treeRssKiB(root) {
+function treePssKiB(root) {
   const parent = new Map();
   for (const d of readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
@@ -21,7 +21,8 @@ function treeRssKiB(root) {
     let p = pid;
     while (p && p !== root) p = parent.get(p);
     if (p !== root) continue;
-    try { total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] || 0); } catch {}
+    // Proportional set size: shared library pages count once across the tree, not per process.
+    try { total += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] || 0); } catch {}
   }
   return total;
 }
@@ -42,7 +43,7 @@ async function measure(kind) {
     ready = new Promise((r) => child.stdout.on('data', (d) => String(d).includes('loaded') && r()));
   }
   let peak = 0, done = false;
-  const sampler = (async () => { while (!done) { peak = Math.max(peak, treeRssKiB(child.pid)); await sleep(15); } })();
+  const sampler = (async () => { while (!done) { peak = Math.max(peak, treePssKiB(child.pid)); await sleep(15); } })();
   await ready;
   const ms = performance.now() - t0;
   await sleep(1500); // the page settles: first list drawn, caches filled
@@ -60,4 +61,4 @@ for (let i = 0; i < RUNS; i++) for (const k of ['tarrowin', 'bare']) res[k].push
 const row = (k) => ({ ms: median(res[k].map((r) => r.ms)), mib: median(res[k].map((r) => r.peakMiB)) });
 const t = row('tarrowin'), b = row('bare');
 console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 1.15)`);
-console.log(`peak memory of the process tree: tarrowin ${t.mib.toFixed(1)} MiB, bare ${b.mib.toFixed(1)} MiB, difference ${(t.mib - b.mib).toFixed(1)} MiB (target <= 15)`);
+console.log(`peak memory (PSS) of the process tree: tarrowin ${t.mib.toFixed(1)} MiB, bare ${b.mib.toFixed(1)} MiB, difference ${(t.mib - b.mib).toFixed(1)} MiB (target <= 15)`);
