@@ -4,6 +4,6 @@
 #include <string_view>
 
 namespace tarrowin {
-// `post_expr` as in bridge_script(): sends {"kind":"drag"} when a drag region is pressed.
+// Posts {"kind":"drag"} to the bridge's message handler when a drag region is pressed.
 extern const std::string_view kDragRegionScript;
 }

@@ -76,5 +76,3 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
   await page.waitForFunction(() => document.querySelectorAll('#mapTabs .route-tab').length > 0);
   return { page, context, logs, errors, close: () => context.close() };
 }
-
-export const calls = (page) => page.evaluate(() => window.__calls.filter((c) => c[0] !== 'getVersion' && c[0] !== 'currentMonitor' ? true : true));
