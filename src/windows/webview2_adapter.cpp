@@ -111,6 +111,15 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     return S_OK;
 }
 
+// Registers a new handler for one of the web view's events; the web view keeps it.
+template <class H, class F>
+void subscribe(ICoreWebView2* view, HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(H*, EventRegistrationToken*), F fn) {
+    EventRegistrationToken token;
+    H* handler = make_handler<H>(std::move(fn));
+    (view->*add)(handler, &token);
+    handler->Release();
+}
+
 void configure(ICoreWebView2* view) {
     ComPtr<ICoreWebView2Settings> settings;
     if (SUCCEEDED(view->get_Settings(settings.put()))) {
@@ -126,31 +135,20 @@ void configure(ICoreWebView2* view) {
     }
     const std::wstring script = to_wide(bridge_script(kPostExpr, kVersion));
     view->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
-    EventRegistrationToken token;
     const std::wstring filter = std::wstring(kWebOrigin) + L"/*";
     view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    auto* res = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-        [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) { return on_resource(a); });
-    view->add_WebResourceRequested(res, &token);
-    res->Release();
-    auto* msg = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-        [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) { return on_message(a); });
-    view->add_WebMessageReceived(msg, &token);
-    msg->Release();
-    auto* starting = make_handler<ICoreWebView2NavigationStartingEventHandler>(
-        [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-            g_web.callbacks->page_load(PageLoadEvent::started);
-            return S_OK;
-        });
-    view->add_NavigationStarting(starting, &token);
-    starting->Release();
-    auto* completed = make_handler<ICoreWebView2NavigationCompletedEventHandler>(
-        [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-            g_web.callbacks->page_load(PageLoadEvent::finished);
-            return S_OK;
-        });
-    view->add_NavigationCompleted(completed, &token);
-    completed->Release();
+    subscribe(view, &ICoreWebView2::add_WebResourceRequested,
+              [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) { return on_resource(a); });
+    subscribe(view, &ICoreWebView2::add_WebMessageReceived,
+              [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) { return on_message(a); });
+    subscribe(view, &ICoreWebView2::add_NavigationStarting, [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+        g_web.callbacks->page_load(PageLoadEvent::started);
+        return S_OK;
+    });
+    subscribe(view, &ICoreWebView2::add_NavigationCompleted, [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+        g_web.callbacks->page_load(PageLoadEvent::finished);
+        return S_OK;
+    });
 }
 
 HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
