@@ -17,7 +17,13 @@ step "unit tests (ctest)"
 ctest --test-dir build --output-on-failure -j2 || failed=1
 
 step "page and end-to-end tests (node --test)"
-TARROWIN_BUILD="$PWD/build" node --test --test-concurrency=1 tests/page/ tests/e2e/ || failed=1
+# The end-to-end tests share one display and clipboard: test files run one at a time.
+export TARROWIN_BUILD="$PWD/build"
+if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
+  node --test --test-concurrency=1 tests/page/ tests/e2e/ || failed=1
+else  # node 18 (Debian 12's) has no --test-concurrency
+  for f in tests/page/*.test.mjs tests/e2e/*.test.mjs; do node --test "$f" || failed=1; done
+fi
 
 if [ -f cmake/mingw-w64.cmake ]; then
   step "Windows build (mingw-w64) and tests under wine (ctest)"

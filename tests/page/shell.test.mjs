@@ -179,7 +179,9 @@ test('degraded mode: warnings per call, built-in version, browser clipboard and 
   await page.context().route('https://example.invalid/**', (r) => r.fulfill({ body: 'profile' }));
   const popup = page.waitForEvent('popup');
   await page.evaluate(() => openUrl('https://example.invalid/'));
-  assert.equal((await popup).url(), 'https://example.invalid/');
+  const opened = await popup;
+  await opened.waitForLoadState();
+  assert.equal(opened.url(), 'https://example.invalid/');
   await close();
 });
 
