@@ -79,15 +79,60 @@ TEST(MainWindow, ResizePinAndCloseCommands) {
     EXPECT_FALSE(IsWindow(w)) << "the close request was carried out";
 }
 
-TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
-    std::wstring built = L"Z:" + to_wide(TARROWIN_EXE);
-    for (auto& c : built)
+// A build-tree path as wine sees it.
+std::wstring dos_path(const char* unix_path) {
+    std::wstring p = L"Z:" + to_wide(unix_path);
+    for (auto& c : p)
         if (c == L'/') c = L'\\';
+    return p;
+}
+
+std::wstring fresh_dir(const wchar_t* tag) {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    const std::wstring dir = std::wstring(base) + tag + std::to_wstring(GetTickCount());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir;
+}
+
+TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
+    // The stand-in runtime beside the program, as the real loader library would be.
+    const std::wstring dir = fresh_dir(L"tarrowin-run-");
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+    std::wstring cmd = L"\"" + dir + L"\\tarrowin.exe\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+    HWND main = nullptr;
+    for (int i = 0; i < 300 && !main; ++i, Sleep(50)) {
+        HWND w = FindWindowW(L"TarrowinMain", L"Quillomar");
+        DWORD pid = 0;
+        if (w) GetWindowThreadProcessId(w, &pid);
+        if (pid == pi.dwProcessId) main = w;
+    }
+    ASSERT_TRUE(main);
+    const std::wstring log_path = dir + L"\\启动日志.txt";
+    for (int i = 0; i < 100 && read_all(log_path).find("setup 完成") == std::string::npos; ++i) Sleep(50);
+    PostMessageW(main, WM_CLOSE, 0, 0);  // as the system closes a window (Alt+F4)
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(code, 0u);
+    const std::string log = read_all(log_path);
+    EXPECT_NE(log.find("  WebView2 setup 完成（窗口/WebView 已建）\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
+    const std::string last = "  程序正常退出\n";
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+}
+
+TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
+    const std::wstring built = dos_path(TARROWIN_EXE);
     for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        const std::wstring dir = std::wstring(base) + L"tarrowin-exe-" + std::to_wstring(GetTickCount());
-        CreateDirectoryW(dir.c_str(), nullptr);
+        const std::wstring dir = fresh_dir(L"tarrowin-exe-");
         const std::wstring exe = dir + L"\\tarrowin.exe";
         ASSERT_TRUE(CopyFileW(built.c_str(), exe.c_str(), FALSE)) << to_utf8(built);
         std::wstring cmd = L"\"" + exe + L"\"" + args;
