@@ -2,16 +2,10 @@
 #include <filesystem>
 
 #include "core/assets.h"
+#include "linux/executable_path.h"
 #include "linux/gtk_window.h"
 
 namespace tarrowin {
-
-std::optional<std::string> executable_path() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || p.empty()) return std::nullopt;
-    return p.string();
-}
 
 CommandError GtkCommandHost::copy_to_clipboard(const std::string& value) {
     // The X11 CLIPBOARD selection cannot be "held open" by another program, so the busy and

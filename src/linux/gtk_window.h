@@ -28,7 +28,4 @@ private:
     MainWindow& w_;
 };
 
-// Full path of the running executable, if it can be had.
-std::optional<std::string> executable_path();
-
 }  // namespace tarrowin

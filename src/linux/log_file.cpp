@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "linux/gtk_window.h"
+#include "linux/executable_path.h"
 
 namespace tarrowin {
 namespace {

@@ -1,7 +1,7 @@
 // Process entry on Linux. Command-line arguments are ignored.
 #include "core/assets.h"
 #include "host/entry.h"
-#include "linux/gtk_window.h"
+#include "linux/executable_path.h"
 #include "linux/notice_helper.h"
 
 namespace tarrowin {

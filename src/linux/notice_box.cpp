@@ -18,7 +18,7 @@
 #include "core/log.h"
 #include "core/notice.h"
 #include "diag/diagnostics.h"
-#include "linux/gtk_window.h"
+#include "linux/executable_path.h"
 #include "linux/notice_helper.h"
 
 extern char** environ;

@@ -27,7 +27,6 @@ struct Shell {
     const AppConfig* config;
     const ShellCallbacks* callbacks;
     MainWindow main;
-    int exit_code = 0;
 };
 
 std::string user_dir(const char* xdg_var, const char* fallback) {
@@ -49,9 +48,11 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         g_error_free(e);
         return;
     }
-    GBytes* bytes = g_bytes_new(r->body.data(), r->body.size());
+    auto* body = new std::string(std::move(r->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r->body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, r->content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (r->csp) soup_message_headers_append(headers, "Content-Security-Policy", r->csp->c_str());
@@ -266,7 +267,7 @@ std::string_view shell_word() { return "WebKitGTK"; }
 
 ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
-    Shell shell{&config, &callbacks, {}, 0};
+    Shell shell{&config, &callbacks, {}};
     g_idle_add(
         +[](gpointer data) -> gboolean {
             auto* s = static_cast<Shell*>(data);
@@ -277,7 +278,7 @@ ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) 
         &shell);
     gtk_main();
     if (shell.main.last_press) gdk_event_free(shell.main.last_press);
-    return {shell.exit_code, std::nullopt};
+    return {0, std::nullopt};  // both ways out of the loop are normal ends
 }
 
 }  // namespace tarrowin

@@ -79,4 +79,10 @@ private:
     T* p_ = nullptr;
 };
 
+// Asks `from` for interface `I`; empty when it has none (an older runtime, for example).
+template <class I, class From>
+bool query(From* from, ComPtr<I>& out) {
+    return SUCCEEDED(from->QueryInterface(__uuidof(I), reinterpret_cast<void**>(out.put()))) && out;
+}
+
 }  // namespace tarrowin

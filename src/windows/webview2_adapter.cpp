@@ -126,12 +126,10 @@ void configure(ICoreWebView2* view) {
         settings->put_IsZoomControlEnabled(FALSE);
         settings->put_IsStatusBarEnabled(FALSE);
         ComPtr<ICoreWebView2Settings3> s3;
-        if (SUCCEEDED(settings->QueryInterface(__uuidof(ICoreWebView2Settings3), reinterpret_cast<void**>(s3.put()))))
-            s3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+        if (query(settings.get(), s3)) s3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
         // "-webkit-app-region: drag" moves the window only with non-client regions on.
         ComPtr<ICoreWebView2Settings9> s9;
-        if (SUCCEEDED(settings->QueryInterface(__uuidof(ICoreWebView2Settings9), reinterpret_cast<void**>(s9.put()))))
-            s9->put_IsNonClientRegionSupportEnabled(TRUE);
+        if (query(settings.get(), s9)) s9->put_IsNonClientRegionSupportEnabled(TRUE);
     }
     const std::wstring script = to_wide(bridge_script(kPostExpr, kVersion));
     view->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
@@ -159,8 +157,7 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     controller->AddRef();
     g_web.controller.reset(controller);
     ComPtr<ICoreWebView2Controller2> c2;
-    if (SUCCEEDED(controller->QueryInterface(__uuidof(ICoreWebView2Controller2), reinterpret_cast<void**>(c2.put()))))
-        c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+    if (query(controller, c2)) c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
     resize_web_view(g_web.hwnd);
     if (FAILED(controller->get_CoreWebView2(g_web.view.put())) || !g_web.view) {
         fail("the web view has no CoreWebView2");

@@ -15,26 +15,14 @@
 #include "core/log.h"
 #include "diag/diagnostics.h"
 #include "windows/runtime_check.h"
+#include "test_support.h"
 #include "windows/win_text.h"
 
 using namespace tarrowin;
+using test::read_all;
+using test::temp_dir;
 
 namespace {
-
-std::wstring temp_dir(const wchar_t* tag) {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    std::wstring dir = std::wstring(base) + L"tarrowin-" + tag + L"-" + std::to_wstring(GetTickCount());
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir;
-}
-
-std::string read_all(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int count(const std::string& hay, const std::string& needle) {
     int n = 0;

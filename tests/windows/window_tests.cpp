@@ -11,8 +11,10 @@
 #include "core/config.h"
 #include "windows/main_window.h"
 #include "windows/win_text.h"
+#include "test_support.h"
 
 using namespace tarrowin;
+using namespace tarrowin::test;
 
 namespace {
 
@@ -20,13 +22,6 @@ RECT client(HWND w) {
     RECT r{};
     GetClientRect(w, &r);
     return r;
-}
-
-std::string read_all(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -79,32 +74,13 @@ TEST(MainWindow, ResizePinAndCloseCommands) {
     EXPECT_FALSE(IsWindow(w)) << "the close request was carried out";
 }
 
-// A build-tree path as wine sees it.
-std::wstring dos_path(const char* unix_path) {
-    std::wstring p = L"Z:" + to_wide(unix_path);
-    for (auto& c : p)
-        if (c == L'/') c = L'\\';
-    return p;
-}
-
-std::wstring fresh_dir(const wchar_t* tag) {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    const std::wstring dir = std::wstring(base) + tag + std::to_wstring(GetTickCount());
-    CreateDirectoryW(dir.c_str(), nullptr);
-    return dir;
-}
-
 TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
     // The stand-in runtime beside the program, as the real loader library would be.
-    const std::wstring dir = fresh_dir(L"tarrowin-run-");
+    const std::wstring dir = temp_dir(L"run");
     ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
-    std::wstring cmd = L"\"" + dir + L"\\tarrowin.exe\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    ASSERT_TRUE(pi.hProcess);
     HWND main = nullptr;
     for (int i = 0; i < 300 && !main; ++i, Sleep(50)) {
         HWND w = FindWindowW(L"TarrowinMain", L"Quillomar");
@@ -116,12 +92,7 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
     const std::wstring log_path = dir + L"\\启动日志.txt";
     for (int i = 0; i < 100 && read_all(log_path).find("setup 完成") == std::string::npos; ++i) Sleep(50);
     PostMessageW(main, WM_CLOSE, 0, 0);  // as the system closes a window (Alt+F4)
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(wait_exit(pi), 0u);
     const std::string log = read_all(log_path);
     EXPECT_NE(log.find("  WebView2 setup 完成（窗口/WebView 已建）\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
@@ -132,26 +103,18 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
 TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
     const std::wstring built = dos_path(TARROWIN_EXE);
     for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
-        const std::wstring dir = fresh_dir(L"tarrowin-exe-");
+        const std::wstring dir = temp_dir(L"exe");
         const std::wstring exe = dir + L"\\tarrowin.exe";
         ASSERT_TRUE(CopyFileW(built.c_str(), exe.c_str(), FALSE)) << to_utf8(built);
-        std::wstring cmd = L"\"" + exe + L"\"" + args;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+        PROCESS_INFORMATION pi = start_process(L"\"" + exe + L"\"" + args, dir);
+        ASSERT_TRUE(pi.hProcess);
         HWND box = nullptr;
         for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
         ASSERT_TRUE(box);
         wchar_t text[4096] = {};
         GetDlgItemTextW(box, 0xFFFF, text, 4096);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
-        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-        EXPECT_EQ(code, 1u);
+        EXPECT_EQ(wait_exit(pi), 1u);
 
         const std::string t = to_utf8(text), log_path = to_utf8(dir + L"\\启动日志.txt");
         EXPECT_EQ(t.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n", 0), 0u) << t;

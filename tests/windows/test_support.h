@@ -1,0 +1,57 @@
+// Helpers shared by the Windows tests: scratch folders, files, child processes.
+#pragma once
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "windows/win_text.h"
+
+namespace tarrowin::test {
+
+// A new empty folder under the temporary folder.
+inline std::wstring temp_dir(const wchar_t* tag) {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    std::wstring dir = std::wstring(base) + L"tarrowin-" + tag + L"-" + std::to_wstring(GetTickCount());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir;
+}
+
+inline std::string read_all(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A build-tree path as wine sees it.
+inline std::wstring dos_path(const char* unix_path) {
+    std::wstring p = L"Z:" + to_wide(unix_path);
+    for (auto& c : p)
+        if (c == L'/') c = L'\\';
+    return p;
+}
+
+// Starts `command` in `dir`; the process handle is null when it could not be started.
+inline PROCESS_INFORMATION start_process(std::wstring command, const std::wstring& dir) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) pi = {};
+    return pi;
+}
+
+// Waits for the process to end and gives its exit code (STILL_ACTIVE after `ms`); closes it.
+inline DWORD wait_exit(PROCESS_INFORMATION& pi, DWORD ms = 15000) {
+    WaitForSingleObject(pi.hProcess, ms);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+}  // namespace tarrowin::test
