@@ -9,9 +9,12 @@ import { openPage, closeBrowser } from '../tests/page/harness.mjs';
 
 const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 const bench = readFileSync(new URL('./render_bench.js', import.meta.url), 'utf8');
-const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entries}-entry route ${r.redrawMs.toFixed(2)} ms median ` +
-  `(${r.redrawWithLayoutMs.toFixed(2)} ms with style and layout); route-tab click ${r.tabClickMs.toFixed(2)} ms median, ` +
-  `${r.tabClickWorstMs.toFixed(2)} ms worst (targets: redraw < 4 ms in Chromium, a click within one 16.7 ms frame)`);
+const ms = (v) => v.toFixed(2) + ' ms';
+const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entries}-entry route ${ms(r.redrawMs)} median ` +
+  `(${ms(r.redrawWithLayoutMs)} with style and layout; scrolled to the middle ${ms(r.redrawMidMs)}, ${ms(r.redrawMidWithLayoutMs)}); ` +
+  `route-tab click ${ms(r.tabClickMs)} median, ${ms(r.tabClickWorstMs)} worst; ` +
+  `${r.framesLate} of ${r.tabClicksAtFrameStart} tab clicks delayed the next frame (frame ${ms(r.framePeriodMs)}, longest after a click ${ms(r.longestFrameAfterClickMs)}) ` +
+  `[targets: redraw < 4 ms median in Chromium; no tab click delays a frame]`);
 
 const { page, close } = await openPage();
 await page.addScriptTag({ content: bench });

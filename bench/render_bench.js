@@ -1,29 +1,72 @@
 // Benchmark of the list and the route tabs, run inside the page (Chromium or the Linux host).
-// Returns medians in milliseconds of: a full redraw of the 153-entry route, and a route-tab
-// click (tabs + list rebuilt, then style and layout forced, as the next frame would need).
+// Every timed step starts at a frame with the layout done, as it is between two clicks of a
+// player (the frame also lets the engine settle which cards are near the view).
+// Returns medians in milliseconds of: a full redraw of the 153-entry route (renderList alone,
+// and with the style and layout the next frame needs), at the top of the list and scrolled to
+// its middle; a route-tab click (tabs and list rebuilt, style and layout done); and, for tab
+// clicks made at the start of a frame, how many of them kept the next frame from coming on time.
 async function runRenderBench() {
   const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
-  const batch = (n, fn) => { const t = performance.now(); for (let i = 0; i < n; i++) fn(); return (performance.now() - t) / n; };
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
   while (!document.querySelector('.chest-item')) await new Promise((r) => setTimeout(r, 20));
+  const list = document.getElementById('chestList');
   currentMap = '昆仑虚';
   currentRoute = '路线四';
   renderRouteTabs();
-  const redraw = [], redrawLaidOut = [], click = [];
-  for (let i = 0; i < 30; i++) redraw.push(batch(10, () => renderList()));
-  for (let i = 0; i < 30; i++) redrawLaidOut.push(batch(5, () => { renderList(); void document.body.offsetHeight; }));
+  const redraws = async (n) => {
+    const alone = [], laidOut = [];
+    for (let i = 0; i < n; i++) {
+      await frame();
+      void document.body.offsetHeight;
+      const t0 = performance.now();
+      renderList();
+      const t1 = performance.now();
+      void document.body.offsetHeight;
+      alone.push(t1 - t0);
+      laidOut.push(performance.now() - t0);
+    }
+    return [median(alone), median(laidOut)];
+  };
+  await redraws(15); // warm-up
+  const [redrawMs, redrawWithLayoutMs] = await redraws(100);
+  list.scrollTop = list.scrollHeight / 2;
+  const [redrawMidMs, redrawMidWithLayoutMs] = await redraws(100);
+  list.scrollTop = 0;
+
+  const tab = (i) => [...document.querySelectorAll('#routeTabs .route-tab')]
+    .find((t) => t.textContent === '昆仑虚' + (i % 2 ? '路线四' : '路线三'));
+  const click = [];
   for (let i = 0; i < 60; i++) {
-    const label = '昆仑虚' + (i % 2 ? '路线四' : '路线三');
-    const tab = [...document.querySelectorAll('#routeTabs .route-tab')].find((t) => t.textContent === label);
-    const t = performance.now();
-    tab.click();
+    const t = tab(i);
+    await frame();
     void document.body.offsetHeight;
-    click.push(performance.now() - t);
+    const t0 = performance.now();
+    t.click();
+    void document.body.offsetHeight;
+    click.push(performance.now() - t0);
+  }
+
+  // Frame pacing: the interval between two idle frames, then the interval from a frame whose
+  // callback clicks a tab to the frame after it (the click's work, style, layout and paint).
+  const idle = [];
+  let last = await frame();
+  for (let i = 0; i < 30; i++) { const ts = await frame(); idle.push(ts - last); last = ts; }
+  const period = median(idle);
+  const gaps = [];
+  for (let i = 0; i < 40; i++) {
+    const t0 = await frame();
+    tab(i).click();
+    gaps.push((await frame()) - t0);
+    await frame();
   }
   return {
     entries: MAPS['昆仑虚']['路线四'].length,
-    redrawMs: median(redraw),
-    redrawWithLayoutMs: median(redrawLaidOut),
+    redrawMs, redrawWithLayoutMs, redrawMidMs, redrawMidWithLayoutMs,
     tabClickMs: median(click),
     tabClickWorstMs: Math.max(...click),
+    framePeriodMs: period,
+    tabClicksAtFrameStart: gaps.length,
+    framesLate: gaps.filter((g) => g > period * 1.5).length,
+    longestFrameAfterClickMs: Math.max(...gaps),
   };
 }

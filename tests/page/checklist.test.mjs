@@ -160,11 +160,16 @@ test('the flash lasts until 800 ms after the last click and never sticks', async
   assert.equal(await x.innerText(), rest);
   assert.equal(await x.evaluate((b) => b.classList.contains('copied')), false);
   const one = await card(page, 5).locator('.pill-copy').elementHandle();
-  const icon = await one.innerHTML();
+  const look = () => one.evaluate((b) => [b.classList.contains('copied'), b.innerHTML, getComputedStyle(b, '::before').maskImage]);
+  const [, resting, icon] = await look();
+  assert.match(icon, /^url\("data:image\/svg\+xml,/, 'the copy icon');
   await one.click();
-  assert.equal(await one.evaluate((b) => b.classList.contains('copied')), true);
+  const [copied, flash, iconDuringFlash] = await look();
+  assert.equal(copied, true);
+  assert.match(flash, /^<svg /, 'the check mark');
+  assert.equal(iconDuringFlash, 'none');
   await page.clock.runFor(801);
-  assert.equal(await one.innerHTML(), icon);
+  assert.deepEqual(await look(), [false, resting, icon]);
   await close();
 });
 
@@ -277,11 +282,46 @@ test('tabs: labels, fades at both ends, wheel, keep-visible margin', async () =>
   await wide.close();
 });
 
-test('the list keeps its scroll position across redraws', async () => {
+// Where the cards stand in the list's view once it has settled (cards coming near the view lay
+// themselves out a frame later): [scrollTop, top of each card relative to the list].
+const settledView = (page) => page.evaluate(() => new Promise((done) => {
+  let last;
+  const look = () => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const l = document.getElementById('chestList'), top = l.getBoundingClientRect().top;
+    const now = JSON.stringify([l.scrollTop, [...l.querySelectorAll('.chest-item')].map((c) => c.getBoundingClientRect().top - top)]);
+    if (now === last) done(JSON.parse(now));
+    else { last = now; look(); }
+  }));
+  look();
+}));
+
+test('the list keeps its scroll position across redraws, at both scales', async () => {
   const { page, close } = await ready();
-  await go(page, '昆仑虚', '昆仑虚路线四');
-  await page.$eval('#chestList', (l) => { l.scrollTop = 3000; });
-  await card(page, 40).locator('.chest-check').click();
-  assert.equal(await page.$eval('#chestList', (l) => l.scrollTop), 3000);
+  for (const scale of [1, 2]) {
+    if (scale === 2) {
+      await page.click('#btnMax');
+      await page.waitForFunction(() => document.documentElement.style.zoom === '2');
+    }
+    await go(page, '昆仑虚', '昆仑虚路线四');
+    await page.$eval('#chestList', (l) => { l.scrollTop = 3000; });
+    const [top, before] = await settledView(page);
+    const n = before.findIndex((y) => y > 40) + 1; // the first card wholly in view, 1-based
+    assert.ok(n > 20, `scrolled deep: card ${n}`);
+    for (const step of ['tick', 'untick']) {
+      await card(page, n).locator('.chest-check').click();
+      await page.mouse.move(0, 0); // a hovered card rises by a pixel
+      const [topAfter, after] = await settledView(page);
+      assert.equal(topAfter, top, `scale ${scale}, ${step}`);
+      // everything down to the redrawn card stays where it was (the card itself may grow)
+      assert.deepEqual(after.slice(0, n), before.slice(0, n), `scale ${scale}, ${step}`);
+    }
+    // a route switch keeps the offset; a list too short for it shows its end
+    await page.click('#routeTabs .route-tab:text-is("昆仑虚路线三")');
+    assert.equal((await settledView(page))[0], top, `scale ${scale}`);
+    await page.click('#routeTabs .route-tab:text-is("昆仑虚路线一")');
+    await settledView(page);
+    assert.ok(await page.$eval('#chestList', (l) => l.scrollTop > 0 &&
+      l.lastElementChild.getBoundingClientRect().bottom <= l.getBoundingClientRect().bottom + 1), `scale ${scale}`);
+  }
   await close();
 });
