@@ -2,7 +2,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, click, sleep, x, tryX } from './xhost.mjs';
+import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, click, sleep, x, tryX, closeByWindowManager } from './xhost.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
 after(closeBrowser);
@@ -95,6 +95,25 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
     assert.equal((await again.exited).code, 0);
   } finally {
     again.kill();
+  }
+});
+
+test('the list keeps its view across redraws in WebKitGTK, at page zoom 1 and 2', async () => {
+  setClipboard('');
+  const run = start('tarrowin_list_view_check');
+  try {
+    await run.window();
+    const text = await until('check report', () => (clipboard().startsWith('CHECK:') ? clipboard() : ''), 60000);
+    const report = JSON.parse(text.slice(6));
+    assert.deepEqual(report.map((r) => r.zoom), [1, 2]);
+    for (const r of report) {
+      assert.ok(r.card > 20, `zoom ${r.zoom}: scrolled deep, card ${r.card} at the top`);
+      for (const s of r.steps) assert.deepEqual([s.scrollTop, s.moved], [r.scrollTop, 0], `zoom ${r.zoom}, ${s.checked ? 'tick' : 'untick'}`);
+    }
+    closeByWindowManager();
+    assert.equal((await run.exited).code, 0);
+  } finally {
+    run.kill();
   }
 });
 

@@ -175,8 +175,11 @@ test('the flash lasts until 800 ms after the last click and never sticks', async
 
 test('stat chips: fixed order, hero cards together, 南海 types by first entry', async () => {
   const { page, close } = await ready();
-  const chips = () => page.locator('.stat-line .chip').evaluateAll((cs) => cs.map((c) => [c.textContent, !!c.querySelector('svg'), c.style.color]));
-  assert.deepEqual((await chips()).map((c) => c[0]), ['宝箱 15', '琥珀 4', '英雄卡 10']);
+  // [text, has an icon, colour]
+  const chips = () => page.locator('.stat-line .chip').evaluateAll((cs) => cs.map((c) => [c.textContent, getComputedStyle(c, '::before').maskImage.startsWith('url('), c.style.color]));
+  const first = await chips();
+  assert.deepEqual(first.map((c) => c[0]), ['宝箱 15', '琥珀 4', '英雄卡 10']);
+  assert.ok(first.every((c) => c[1]), 'fixed chips have their icons');
   await go(page, '南海', '其他玩法');
   const other = await chips();
   assert.deepEqual(other.map((c) => c[0]), ['幽海探秘 5', '海草藏珍 4', '荧光水母 8', '暗海惊涛 3', '泡泡戏法 4', '沉海破蛟 4', '碧海赏径 1', '海螺之声 1']);
