@@ -27,7 +27,7 @@ async function runRenderBench() {
     }
     return [median(alone), median(laidOut)];
   };
-  await redraws(15); // warm-up
+  await redraws(60); // warm-up: the engine settles its heaps and compiled code over the first redraws
   const [redrawMs, redrawWithLayoutMs] = await redraws(100);
   list.scrollTop = list.scrollHeight / 2;
   const [redrawMidMs, redrawMidWithLayoutMs] = await redraws(100);
