@@ -1,6 +1,7 @@
 // Progress store, tabs, list and coordinate copying, in headless Chromium with the fake bridge.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { openPage, closeBrowser } from './harness.mjs';
 
 after(closeBrowser);
@@ -285,21 +286,14 @@ test('tabs: labels, fades at both ends, wheel, keep-visible margin', async () =>
   await wide.close();
 });
 
-// Where the cards stand in the list's view once it has settled (cards coming near the view lay
-// themselves out a frame later): [scrollTop, top of each card relative to the list].
-const settledView = (page) => page.evaluate(() => new Promise((done) => {
-  let last;
-  const look = () => requestAnimationFrame(() => requestAnimationFrame(() => {
-    const l = document.getElementById('chestList'), top = l.getBoundingClientRect().top;
-    const now = JSON.stringify([l.scrollTop, [...l.querySelectorAll('.chest-item')].map((c) => c.getBoundingClientRect().top - top)]);
-    if (now === last) done(JSON.parse(now));
-    else { last = now; look(); }
-  }));
-  look();
-}));
+// [scrollTop, top of each card] once the list has settled; the helper is shared with the
+// same check inside the Linux host.
+const LIST_VIEW = readFileSync(new URL('../e2e/list_view_check.js', import.meta.url), 'utf8');
+const settledView = (page) => page.evaluate(() => settledListView());
 
 test('the list keeps its scroll position across redraws, at both scales', async () => {
   const { page, close } = await ready();
+  await page.addScriptTag({ content: LIST_VIEW });
   for (const scale of [1, 2]) {
     if (scale === 2) {
       await page.click('#btnMax');
