@@ -40,6 +40,16 @@ if ! ls "$brotli_src"/brotli_*.orig.tar.gz >/dev/null 2>&1; then
   mkdir -p "$brotli_src"
   (cd "$brotli_src" && apt-get source -qq --download-only brotli >/dev/null 2>&1)
 fi
+# The WebView2 SDK for the Windows build, from NuGet at the pinned version (restore only).
+nuget=/var/cache/tarrowin/nuget
+wv2_version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\[\([0-9.]*\)\]".*/\1/p' cmake/webview2-sdk.csproj)
+if [ ! -f "$nuget/microsoft.web.webview2/$wv2_version/build/native/include/WebView2.h" ]; then
+  command -v dotnet >/dev/null || { echo "setup: the dotnet CLI is needed to restore the WebView2 SDK" >&2; exit 1; }
+  restore=$(mktemp -d)
+  cp cmake/webview2-sdk.csproj "$restore/"
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore "$restore/webview2-sdk.csproj" --packages "$nuget" -v quiet
+  rm -rf "$restore"
+fi
 if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "diag/diagnostics.h"
+#include "windows/wv2_sdk.h"
 
 namespace tarrowin {
 
@@ -19,7 +20,7 @@ class ComHandler<I, HRESULT (STDMETHODCALLTYPE I::*)(A...)> final : public I {
 public:
     explicit ComHandler(std::function<HRESULT(A...)> fn) : fn_(std::move(fn)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (riid == __uuidof(I) || riid == __uuidof(IUnknown)) {
+        if (riid == iid_of<I>() || riid == iid_of<IUnknown>()) {
             *out = static_cast<I*>(this);
             AddRef();
             return S_OK;
@@ -82,7 +83,7 @@ private:
 // Asks `from` for interface `I`; empty when it has none (an older runtime, for example).
 template <class I, class From>
 bool query(From* from, ComPtr<I>& out) {
-    return SUCCEEDED(from->QueryInterface(__uuidof(I), reinterpret_cast<void**>(out.put()))) && out;
+    return SUCCEEDED(from->QueryInterface(iid_of<I>(), reinterpret_cast<void**>(out.put()))) && out;
 }
 
 }  // namespace tarrowin

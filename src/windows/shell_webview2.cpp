@@ -1,6 +1,7 @@
 // The Windows shell: the main window, its event loop, and the web view from the WebView2
 // runtime. The runtime's loader library is loaded at run time, so that a machine without it
 // gets an ordinary, reported start-up failure rather than a missing-DLL error before main.
+#include <objbase.h>
 #include <windows.h>
 
 #include "diag/diagnostics.h"
@@ -14,11 +15,31 @@ namespace {
 
 constexpr UINT kReadyMessage = WM_APP + 2;
 
+// The UI thread's single-threaded COM apartment, for the life of the event loop: the WebView2
+// runtime creates nothing on a thread outside one (CO_E_NOTINITIALIZED), and the shell's own
+// calls (ShellExecuteW) expect one too.
+class ComApartment {
+public:
+    ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    [[nodiscard]] HRESULT result() const { return hr_; }
+
+private:
+    HRESULT hr_;
+};
+
 }  // namespace
 
 std::string_view shell_word() { return "WebView2"; }
 
 ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    const ComApartment apartment;
+    if (FAILED(apartment.result()))
+        return {1, "CoInitializeEx (single-threaded apartment): " + system_error_text(static_cast<DWORD>(apartment.result()))};
     PostThreadMessageW(GetCurrentThreadId(), kReadyMessage, 0, 0);
     MSG msg;
     HWND main = nullptr;

@@ -1,7 +1,8 @@
 #include "windows/webview2_adapter.h"
 
-#include <WebView2.h>
 #include <shlwapi.h>
+
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "windows/com_handler.h"
 #include "windows/main_window.h"
 #include "windows/win_text.h"
+#include "windows/wv2_sdk.h"
 
 namespace tarrowin {
 namespace {
@@ -37,14 +39,12 @@ struct WebView {
     ComPtr<ICoreWebView2Environment> env;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
+    std::set<UINT64> refused_navigations;
 };
 WebView g_web;  // one main window, one web view
 
-std::string hresult_text(HRESULT hr) {
-    char buf[32];
-    wsprintfA(buf, "HRESULT 0x%08lX", static_cast<unsigned long>(hr));
-    return buf;
-}
+// The system's text for the code where it has one, and the code itself.
+std::string hresult_text(HRESULT hr) { return system_error_text(static_cast<DWORD>(hr)); }
 
 void fail(const std::string& what) { internal_error("Failed to setup app: " + what); }
 
@@ -89,64 +89,133 @@ HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
     return S_OK;
 }
 
-HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+// Only the page of our own origin may reach the host; a message from any other document
+// (a frame, or a page the view was somehow taken to) runs nothing.
+bool from_own_origin(ICoreWebView2WebMessageReceivedEventArgs* args) {
     LPWSTR raw = nullptr;
+    return SUCCEEDED(args->get_Source(&raw)) && own_path(take_co_string(raw)).has_value();
+}
+
+HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    if (!from_own_origin(args)) return S_OK;
+    LPWSTR raw = nullptr;
+    // A message posted as anything but a string is not ours: the runtime refuses to read it.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
     const auto outer = nlohmann::json::parse(to_utf8(take_co_string(raw)), nullptr, false);
-    if (!outer.is_object() || !outer.contains("id") || !outer["msg"].is_string()) return S_OK;
-    const auto msg = nlohmann::json::parse(outer["msg"].get<std::string>(), nullptr, false);
-    const std::string kind = msg.is_object() ? msg.value("kind", "") : "";
+    if (!outer.is_object() || !outer.contains("id") || !outer.contains("msg") || !outer.at("msg").is_string()) return S_OK;
+    const auto msg = nlohmann::json::parse(outer.at("msg").get<std::string>(), nullptr, false);
+    const auto kind = msg.is_object() ? msg.find("kind") : msg.end();
     std::string reply;
-    if (kind == "invoke" && msg["cmd"].is_string()) {
+    if (kind != msg.end() && *kind == "invoke" && msg.contains("cmd") && msg.at("cmd").is_string()) {
         Win32CommandHost host(g_web.hwnd);
-        auto r = g_web.callbacks->dispatch(msg["cmd"].get<std::string>(), msg["args"].dump(), host);
+        const auto args_it = msg.find("args");
+        auto r = g_web.callbacks->dispatch(msg.at("cmd").get<std::string>(), args_it == msg.end() ? "{}" : args_it->dump(), host);
         reply = reply_envelope(r.ok, r.value);
-    } else if (kind == "monitor") {
+    } else if (kind != msg.end() && *kind == "monitor") {
         reply = reply_envelope(true, monitor_json(g_web.hwnd));
     } else {
         reply = reply_envelope(false, "malformed bridge message");
     }
-    const nlohmann::json answer{{"id", outer["id"]}, {"reply", reply}};
-    g_web.view->PostWebMessageAsJson(to_wide(answer.dump()).c_str());
+    const nlohmann::json answer{{"id", outer.at("id")}, {"reply", reply}};
+    g_web.view->PostWebMessageAsJson(to_wide(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
     return S_OK;
+}
+
+// Every setup call is checked: a refused one fails the start, it is never taken for success.
+bool succeeded(HRESULT hr, std::string_view call) {
+    if (SUCCEEDED(hr)) return true;
+    fail(std::string(call) + ": " + hresult_text(hr));
+    return false;
 }
 
 // Registers a new handler for one of the web view's events; the web view keeps it.
 template <class H, class F>
-void subscribe(ICoreWebView2* view, HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(H*, EventRegistrationToken*), F fn) {
+bool subscribe(ICoreWebView2* view, HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(H*, EventRegistrationToken*),
+               std::string_view call, F fn) {
     EventRegistrationToken token;
     H* handler = make_handler<H>(std::move(fn));
-    (view->*add)(handler, &token);
+    const HRESULT hr = (view->*add)(handler, &token);
     handler->Release();
+    return succeeded(hr, call);
 }
 
-void configure(ICoreWebView2* view) {
-    ComPtr<ICoreWebView2Settings> settings;
-    if (SUCCEEDED(view->get_Settings(settings.put()))) {
-        settings->put_IsZoomControlEnabled(FALSE);
-        settings->put_IsStatusBarEnabled(FALSE);
-        ComPtr<ICoreWebView2Settings3> s3;
-        if (query(settings.get(), s3)) s3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
-        // "-webkit-app-region: drag" moves the window only with non-client regions on.
-        ComPtr<ICoreWebView2Settings9> s9;
-        if (query(settings.get(), s9)) s9->put_IsNonClientRegionSupportEnabled(TRUE);
+// The page never leaves its origin: links go through open_url, and a navigation elsewhere is
+// cancelled before anything of it loads. The runtime still completes a cancelled navigation
+// (unsuccessfully), so its id is remembered to keep it out of the page-load lines.
+HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+    LPWSTR raw = nullptr;
+    const std::wstring uri = SUCCEEDED(args->get_Uri(&raw)) ? take_co_string(raw) : std::wstring();
+    if (!own_path(uri)) {
+        UINT64 id = 0;
+        args->get_NavigationId(&id);
+        g_web.refused_navigations.insert(id);
+        return args->put_Cancel(TRUE);
     }
-    const std::wstring script = to_wide(bridge_script(kPostExpr, kVersion));
-    view->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
+    g_web.callbacks->page_load(PageLoadEvent::started);
+    return S_OK;
+}
+
+HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+    UINT64 id = 0;
+    args->get_NavigationId(&id);
+    if (g_web.refused_navigations.erase(id)) return S_OK;
+    g_web.callbacks->page_load(PageLoadEvent::finished);
+    return S_OK;
+}
+
+bool configure_settings(ICoreWebView2* view) {
+    ComPtr<ICoreWebView2Settings> settings;
+    if (!succeeded(view->get_Settings(settings.put()), "get_Settings")) return false;
+    // Zoom by keys, wheel and pinch stays off: the page zooms itself. The other browser keys
+    // keep the runtime's defaults.
+    if (!succeeded(settings->put_IsZoomControlEnabled(FALSE), "put_IsZoomControlEnabled") ||
+        !succeeded(settings->put_IsStatusBarEnabled(FALSE), "put_IsStatusBarEnabled"))
+        return false;
+    ComPtr<ICoreWebView2Settings5> s5;
+    if (query(settings.get(), s5) && !succeeded(s5->put_IsPinchZoomEnabled(FALSE), "put_IsPinchZoomEnabled"))
+        return false;
+    // "-webkit-app-region: drag" moves the window only with non-client regions on.
+    ComPtr<ICoreWebView2Settings9> s9;
+    if (query(settings.get(), s9) &&
+        !succeeded(s9->put_IsNonClientRegionSupportEnabled(TRUE), "put_IsNonClientRegionSupportEnabled"))
+        return false;
+    return true;
+}
+
+void navigate_to_page() {
+    const std::wstring url = std::wstring(kWebOrigin) + L"/" + to_wide(g_web.config->window.url);
+    if (!succeeded(g_web.view->Navigate(url.c_str()), "Navigate")) return;
+    if (auto err = g_web.callbacks->setup()) fail(*err);
+}
+
+// The page is loaded only once the bridge script is in place, so its first script finds it.
+bool configure(ICoreWebView2* view) {
+    if (!configure_settings(view)) return false;
     const std::wstring filter = std::wstring(kWebOrigin) + L"/*";
-    view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    subscribe(view, &ICoreWebView2::add_WebResourceRequested,
-              [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) { return on_resource(a); });
-    subscribe(view, &ICoreWebView2::add_WebMessageReceived,
-              [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) { return on_message(a); });
-    subscribe(view, &ICoreWebView2::add_NavigationStarting, [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-        g_web.callbacks->page_load(PageLoadEvent::started);
+    if (!succeeded(view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+                   "AddWebResourceRequestedFilter"))
+        return false;
+    const bool subscribed =
+        subscribe(view, &ICoreWebView2::add_WebResourceRequested, "add_WebResourceRequested",
+                  [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) { return on_resource(a); }) &&
+        subscribe(view, &ICoreWebView2::add_WebMessageReceived, "add_WebMessageReceived",
+                  [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) { return on_message(a); }) &&
+        subscribe(view, &ICoreWebView2::add_NavigationStarting, "add_NavigationStarting",
+                  [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) { return on_navigation_starting(a); }) &&
+        subscribe(view, &ICoreWebView2::add_NavigationCompleted, "add_NavigationCompleted",
+                  [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) { return on_navigation_completed(a); }) &&
+        // No second window: the page opens links through open_url.
+        subscribe(view, &ICoreWebView2::add_NewWindowRequested, "add_NewWindowRequested",
+                  [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) { return a->put_Handled(TRUE); });
+    if (!subscribed) return false;
+    const std::wstring script = to_wide(bridge_script(kPostExpr, kVersion));
+    auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>([](HRESULT hr, LPCWSTR) {
+        if (succeeded(hr, "AddScriptToExecuteOnDocumentCreated")) navigate_to_page();
         return S_OK;
     });
-    subscribe(view, &ICoreWebView2::add_NavigationCompleted, [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-        g_web.callbacks->page_load(PageLoadEvent::finished);
-        return S_OK;
-    });
+    const HRESULT hr = view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
+    added->Release();
+    return succeeded(hr, "AddScriptToExecuteOnDocumentCreated");
 }
 
 HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
@@ -157,16 +226,18 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     controller->AddRef();
     g_web.controller.reset(controller);
     ComPtr<ICoreWebView2Controller2> c2;
-    if (query(controller, c2)) c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+    if (query(controller, c2) && !succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}), "put_DefaultBackgroundColor"))
+        return S_OK;
+    // Files dropped on the window must not reach the page (nor navigate the view to them).
+    ComPtr<ICoreWebView2Controller4> c4;
+    if (query(controller, c4) && !succeeded(c4->put_AllowExternalDrop(FALSE), "put_AllowExternalDrop")) return S_OK;
     resize_web_view(g_web.hwnd);
-    if (FAILED(controller->get_CoreWebView2(g_web.view.put())) || !g_web.view) {
+    if (!succeeded(controller->get_CoreWebView2(g_web.view.put()), "get_CoreWebView2")) return S_OK;
+    if (!g_web.view) {
         fail("the web view has no CoreWebView2");
         return S_OK;
     }
     configure(g_web.view.get());
-    const std::wstring url = std::wstring(kWebOrigin) + L"/" + to_wide(g_web.config->window.url);
-    g_web.view->Navigate(url.c_str());
-    if (auto err = g_web.callbacks->setup()) fail(*err);
     return S_OK;
 }
 
@@ -180,7 +251,7 @@ HRESULT on_environment(HRESULT hr, ICoreWebView2Environment* env) {
     auto* done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(on_controller);
     hr = env->CreateCoreWebView2Controller(g_web.hwnd, done);
     done->Release();
-    if (FAILED(hr)) fail("CreateCoreWebView2Controller: " + hresult_text(hr));
+    succeeded(hr, "CreateCoreWebView2Controller");
     return S_OK;
 }
 
@@ -190,6 +261,22 @@ std::wstring user_data_folder() {
     std::wstring base;
     if (!env_var(L"LOCALAPPDATA", &base) && !env_var(L"TEMP", &base)) return {};
     return base + L"\\Tarrowin\\WebView2";
+}
+
+// The loader library comes from the executable's own folder and nowhere else: no search path,
+// no current directory, where a planted copy could be picked up. Its own imports come from the
+// system folder.
+HMODULE load_loader(std::string* error) {
+    const std::wstring exe = module_path();
+    const auto slash = exe.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        *error = "WebView2Loader.dll: the program's own folder is unknown";
+        return nullptr;
+    }
+    const std::wstring path = exe.substr(0, slash + 1) + L"WebView2Loader.dll";
+    HMODULE m = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!m) *error = "WebView2Loader.dll: " + system_error_text(GetLastError());
+    return m;
 }
 
 }  // namespace
@@ -202,8 +289,9 @@ void resize_web_view(HWND hwnd) {
 }
 
 std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config, const ShellCallbacks& callbacks) {
-    HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
-    if (!loader) return "WebView2Loader.dll: " + system_error_text(GetLastError());
+    std::string error;
+    HMODULE loader = load_loader(&error);
+    if (!loader) return error;
     using CreateFn = decltype(&CreateCoreWebView2EnvironmentWithOptions);
     auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
     if (!create) return std::string("WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions");

@@ -1,12 +1,30 @@
 // A stand-in for the WebView2 runtime's loader library, for tests on machines without the
-// runtime. Built as WebView2Loader.dll, it creates environment, controller and web view objects
-// that record what the adapter asks of them and call its handlers when a test says so.
-#include <WebView2.h>
+// runtime. Built as WebView2Loader.dll against the SDK's own header, it implements the real
+// interfaces (through their C vtables, so only the methods the adapter may call need bodies)
+// and holds the adapter to what the real runtime demands:
+// - an environment is created only on a thread inside a single-threaded COM apartment
+//   (CO_E_NOTINITIALIZED without one, RPC_E_CHANGED_MODE in a multi-threaded one);
+// - every object answers only on that thread (RPC_E_WRONG_THREAD elsewhere), and every
+//   completion and event handler is called on it, later, from its message queue;
+// - a call the adapter makes that the stand-in does not implement is recorded, as is any
+//   call a test asked to fail, so tests see both.
+// Tests drive it through the StandIn_* exports at the end.
+#define CINTERFACE
+#define COBJMACROS
+#include <windows.h>
 #include <shlwapi.h>
 
+#include <WebView2.h>
+
+#include <array>
 #include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "windows/win_text.h"
@@ -16,26 +34,123 @@ using tarrowin::to_wide;
 
 namespace {
 
-// The IUnknown part shared by every stand-in object: it answers for its interface `I` and for
-// the interfaces `I` derives from (`Bases`).
-template <class I, class... Bases>
-struct Object : I {
+nlohmann::json g_record = nlohmann::json::object();  // what the adapter asked for
+std::map<std::string, HRESULT> g_failures;            // calls a test made fail
+DWORD g_thread = 0;                                   // the runtime's (creating) thread
+HWND g_queue = nullptr;                               // its message-only window
+std::deque<std::function<void()>> g_jobs;
+
+constexpr UINT kRunJob = WM_APP + 0x57;
+
+void note(const char* list, const std::string& what) { g_record[list].push_back(what); }
+
+// Work the real runtime does later, on the creating thread, from that thread's message loop.
+void later(std::function<void()> job) {
+    g_jobs.push_back(std::move(job));
+    PostMessageW(g_queue, kRunJob, 0, 0);
+}
+
+LRESULT CALLBACK queue_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kRunJob && !g_jobs.empty()) {
+        auto job = std::move(g_jobs.front());
+        g_jobs.pop_front();
+        job();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// --- objects ------------------------------------------------------------------------------
+// Every object starts with its C vtable pointer, as a COM object does; the rest is ours.
+struct Base {
+    const void* vtbl = nullptr;
     std::atomic<ULONG> refs{1};
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        const bool ours = riid == __uuidof(I) || riid == __uuidof(IUnknown) || ((riid == __uuidof(Bases)) || ...);
-        *out = ours ? static_cast<I*>(this) : nullptr;
-        if (!ours) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG n = --refs;
-        if (!n) delete this;
-        return n;
-    }
-    virtual ~Object() = default;
+    const char* name = "";
+    std::vector<const IID*> iids;
+    void (*destroy)(Base*) = nullptr;
 };
+
+template <class T>
+T* self(void* This) {
+    return static_cast<T*>(static_cast<Base*>(This));
+}
+
+HRESULT STDMETHODCALLTYPE base_query(Base* This, REFIID riid, void** out) {
+    bool ours = riid == IID_IUnknown;
+    for (const IID* iid : This->iids) ours = ours || riid == *iid;
+    *out = ours ? This : nullptr;
+    if (!ours) return E_NOINTERFACE;
+    ++This->refs;
+    return S_OK;
+}
+ULONG STDMETHODCALLTYPE base_add_ref(Base* This) { return ++This->refs; }
+ULONG STDMETHODCALLTYPE base_release(Base* This) {
+    const ULONG n = --This->refs;
+    if (!n) This->destroy(This);
+    return n;
+}
+
+// Slot N of any vtable that has no body here. On x64 every method shares one calling
+// convention and the caller cleans up, so one shape serves every signature.
+template <std::size_t N>
+HRESULT STDMETHODCALLTYPE unimplemented(Base* This) {
+    note("unimplemented", std::string(This->name) + " slot " + std::to_string(N));
+    return E_NOTIMPL;
+}
+template <std::size_t... N>
+std::array<void*, sizeof...(N)> stub_slots(std::index_sequence<N...>) {
+    return {reinterpret_cast<void*>(&unimplemented<N>)...};
+}
+
+// A vtable whose every method is unimplemented but IUnknown's; `fill` sets the real bodies.
+template <class Vtbl, class Fill>
+const Vtbl* make_vtable(Fill fill) {
+    constexpr std::size_t n = sizeof(Vtbl) / sizeof(void*);
+    static_assert(n * sizeof(void*) == sizeof(Vtbl));
+    static const auto stubs = stub_slots(std::make_index_sequence<n>{});
+    auto* v = new Vtbl;
+    auto** slots = reinterpret_cast<void**>(v);
+    for (std::size_t i = 0; i < n; ++i) slots[i] = stubs[i];
+    slots[0] = reinterpret_cast<void*>(&base_query);
+    slots[1] = reinterpret_cast<void*>(&base_add_ref);
+    slots[2] = reinterpret_cast<void*>(&base_release);
+    fill(*v);
+    return v;
+}
+
+template <class T>
+T* make(const char* name, const void* vtbl, std::initializer_list<const IID*> iids) {
+    auto* t = new T;
+    t->vtbl = vtbl;
+    t->name = name;
+    t->iids = iids;
+    t->destroy = [](Base* b) { delete static_cast<T*>(b); };
+    return t;
+}
+
+template <class I>
+ULONG release(I* p) {
+    return p ? reinterpret_cast<IUnknown*>(p)->lpVtbl->Release(reinterpret_cast<IUnknown*>(p)) : 0;
+}
+template <class I>
+void add_ref(I* p) {
+    reinterpret_cast<IUnknown*>(p)->lpVtbl->AddRef(reinterpret_cast<IUnknown*>(p));
+}
+
+// What the real runtime refuses of any call, and the failures a test asked for.
+HRESULT refusal(const char* call) {
+    if (GetCurrentThreadId() != g_thread) {
+        note("wrongThread", call);
+        return RPC_E_WRONG_THREAD;
+    }
+    const auto f = g_failures.find(call);
+    return f == g_failures.end() ? S_OK : f->second;
+}
+#define REFUSE_OR_GO(call)              \
+    if (HRESULT hr_ = refusal(call)) {  \
+        note("failed", call);           \
+        return hr_;                     \
+    }
 
 LPWSTR co_string(const std::wstring& s) {
     auto* p = static_cast<LPWSTR>(CoTaskMemAlloc((s.size() + 1) * sizeof(wchar_t)));
@@ -43,128 +158,405 @@ LPWSTR co_string(const std::wstring& s) {
     return p;
 }
 
-nlohmann::json g_record = nlohmann::json::object();  // what the adapter asked for
-ICoreWebView2WebResourceRequestedEventHandler* g_on_resource = nullptr;
-ICoreWebView2WebMessageReceivedEventHandler* g_on_message = nullptr;
-ICoreWebView2NavigationStartingEventHandler* g_on_starting = nullptr;
-ICoreWebView2NavigationCompletedEventHandler* g_on_completed = nullptr;
-ICoreWebView2* g_view = nullptr;
-
-struct Settings final : Object<ICoreWebView2Settings9, ICoreWebView2Settings3, ICoreWebView2Settings> {
-    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override { g_record["zoomControl"] = !!v; return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL v) override { g_record["statusBar"] = !!v; return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL v) override { g_record["acceleratorKeys"] = !!v; return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL v) override { g_record["nonClientRegions"] = !!v; return S_OK; }
-};
+// Event handlers the adapter registered, kept as the runtime keeps them.
+struct Handlers {
+    ICoreWebView2WebResourceRequestedEventHandler* resource = nullptr;
+    ICoreWebView2WebMessageReceivedEventHandler* message = nullptr;
+    ICoreWebView2NavigationStartingEventHandler* starting = nullptr;
+    ICoreWebView2NavigationCompletedEventHandler* completed = nullptr;
+    ICoreWebView2NewWindowRequestedEventHandler* new_window = nullptr;
+} g_handlers;
 
 template <class H>
-void keep(H*& slot, H* h, EventRegistrationToken* token) {
-    h->AddRef();
+HRESULT keep(const char* call, H*& slot, H* h, EventRegistrationToken* token) {
+    REFUSE_OR_GO(call);
+    if (!h || !token) return E_INVALIDARG;
+    add_ref(h);
+    release(slot);
     slot = h;
-    if (token) token->value = 1;
+    token->value = 1;
+    note("subscribed", call);
+    return S_OK;
 }
 
-struct View final : Object<ICoreWebView2> {
-    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-        *out = new Settings;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override { g_record["navigate"] = to_utf8(uri); return S_OK; }
-    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
-        LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override {
-        g_record["scripts"].push_back(to_utf8(script));
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
-        g_record["posted"].push_back(to_utf8(json));
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h, EventRegistrationToken* t) override { keep(g_on_message, h, t); return S_OK; }
-    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
-        g_record["filters"].push_back(to_utf8(uri));
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* t) override { keep(g_on_resource, h, t); return S_OK; }
-    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* t) override { keep(g_on_starting, h, t); return S_OK; }
-    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h, EventRegistrationToken* t) override { keep(g_on_completed, h, t); return S_OK; }
-};
+// Settings: one object answers for ICoreWebView2Settings up to ICoreWebView2Settings9.
+struct Settings : Base {};
+const ICoreWebView2Settings9Vtbl* settings_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2Settings9Vtbl>([](ICoreWebView2Settings9Vtbl& v) {
+        v.put_IsZoomControlEnabled = [](ICoreWebView2Settings9*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_IsZoomControlEnabled");
+            g_record["settings"]["zoomControl"] = !!b;
+            return S_OK;
+        };
+        v.put_IsStatusBarEnabled = [](ICoreWebView2Settings9*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_IsStatusBarEnabled");
+            g_record["settings"]["statusBar"] = !!b;
+            return S_OK;
+        };
+        v.put_AreBrowserAcceleratorKeysEnabled = [](ICoreWebView2Settings9*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_AreBrowserAcceleratorKeysEnabled");
+            g_record["settings"]["acceleratorKeys"] = !!b;
+            return S_OK;
+        };
+        v.put_IsPinchZoomEnabled = [](ICoreWebView2Settings9*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_IsPinchZoomEnabled");
+            g_record["settings"]["pinchZoom"] = !!b;
+            return S_OK;
+        };
+        v.put_IsNonClientRegionSupportEnabled = [](ICoreWebView2Settings9*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_IsNonClientRegionSupportEnabled");
+            g_record["settings"]["nonClientRegions"] = !!b;
+            return S_OK;
+        };
+    });
+    return v;
+}
 
-struct Controller final : Object<ICoreWebView2Controller2, ICoreWebView2Controller> {
-    HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override {
-        g_record["bounds"] = {r.left, r.top, r.right, r.bottom};
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
-        if (!g_view) g_view = new View;
-        g_view->AddRef();
-        *out = g_view;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override {
-        g_record["background"] = {c.A, c.R, c.G, c.B};
-        return S_OK;
-    }
-};
-
-struct Response final : Object<ICoreWebView2WebResourceResponse> {
+struct Response : Base {
     nlohmann::json data;
 };
+const ICoreWebView2WebResourceResponseVtbl* response_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2WebResourceResponseVtbl>([](auto&) {});
+    return v;
+}
 
-struct Environment final : Object<ICoreWebView2Environment> {
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) override {
-        g_record["parentIsWindow"] = IsWindow(parent) != FALSE;
-        auto* c = new Controller;
-        h->Invoke(S_OK, c);
-        c->Release();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
-                                                        ICoreWebView2WebResourceResponse** out) override {
-        auto* r = new Response;
-        std::string body;
-        if (content) {
-            char buf[65536];
-            ULONG n = 0;
-            while (SUCCEEDED(content->Read(buf, sizeof buf, &n)) && n) body.append(buf, n);
-        }
-        r->data = {{"status", status}, {"reason", to_utf8(reason)}, {"headers", to_utf8(headers)}, {"body", body}};
-        *out = r;
-        return S_OK;
-    }
-};
-
-struct Request final : Object<ICoreWebView2WebResourceRequest> {
+struct Request : Base {
     std::wstring uri;
-    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { *out = co_string(uri); return S_OK; }
 };
-struct RequestArgs final : Object<ICoreWebView2WebResourceRequestedEventArgs> {
-    Request* request = new Request;
+const ICoreWebView2WebResourceRequestVtbl* request_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2WebResourceRequestVtbl>([](ICoreWebView2WebResourceRequestVtbl& v) {
+        v.get_Uri = [](ICoreWebView2WebResourceRequest* This, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("WebResourceRequest.get_Uri");
+            *out = co_string(self<Request>(This)->uri);
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+struct RequestArgs : Base {
+    Request* request = nullptr;
     Response* response = nullptr;
-    ~RequestArgs() override {
-        request->Release();
-        if (response) response->Release();
-    }
-    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
-        request->AddRef();
-        *out = request;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* r) override {
-        r->AddRef();
-        response = static_cast<Response*>(r);
-        return S_OK;
+    ~RequestArgs() {
+        release(request);
+        release(response);
     }
 };
-struct MessageArgs final : Object<ICoreWebView2WebMessageReceivedEventArgs> {
+const ICoreWebView2WebResourceRequestedEventArgsVtbl* request_args_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2WebResourceRequestedEventArgsVtbl>([](ICoreWebView2WebResourceRequestedEventArgsVtbl& v) {
+        v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* This, ICoreWebView2WebResourceRequest** out) -> HRESULT {
+            REFUSE_OR_GO("get_Request");
+            auto* r = self<RequestArgs>(This)->request;
+            add_ref(r);
+            *out = reinterpret_cast<ICoreWebView2WebResourceRequest*>(r);
+            return S_OK;
+        };
+        v.put_Response = [](ICoreWebView2WebResourceRequestedEventArgs* This, ICoreWebView2WebResourceResponse* r) -> HRESULT {
+            REFUSE_OR_GO("put_Response");
+            if (r) add_ref(r);
+            release(self<RequestArgs>(This)->response);
+            self<RequestArgs>(This)->response = self<Response>(r);
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+struct MessageArgs : Base {
+    std::wstring source;
     std::wstring text;
-    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override { *out = co_string(text); return S_OK; }
+    bool is_string = true;
 };
-struct StartingArgs final : Object<ICoreWebView2NavigationStartingEventArgs> {};
-struct CompletedArgs final : Object<ICoreWebView2NavigationCompletedEventArgs> {};
+const ICoreWebView2WebMessageReceivedEventArgsVtbl* message_args_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>([](ICoreWebView2WebMessageReceivedEventArgsVtbl& v) {
+        v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("WebMessage.get_Source");
+            *out = co_string(self<MessageArgs>(This)->source);
+            return S_OK;
+        };
+        v.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("get_WebMessageAsJson");
+            const auto* m = self<MessageArgs>(This);
+            *out = co_string(m->is_string ? to_wide(nlohmann::json(to_utf8(m->text)).dump()) : m->text);
+            return S_OK;
+        };
+        // As the runtime: a message posted as anything but a string cannot be read as one.
+        v.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("TryGetWebMessageAsString");
+            const auto* m = self<MessageArgs>(This);
+            *out = m->is_string ? co_string(m->text) : nullptr;
+            return m->is_string ? S_OK : E_INVALIDARG;
+        };
+    });
+    return v;
+}
+
+struct StartingArgs : Base {
+    std::wstring uri;
+    UINT64 id = 0;
+    bool cancel = false;
+};
+const ICoreWebView2NavigationStartingEventArgsVtbl* starting_args_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2NavigationStartingEventArgsVtbl>([](ICoreWebView2NavigationStartingEventArgsVtbl& v) {
+        v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* This, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("NavigationStarting.get_Uri");
+            *out = co_string(self<StartingArgs>(This)->uri);
+            return S_OK;
+        };
+        v.get_NavigationId = [](ICoreWebView2NavigationStartingEventArgs* This, UINT64* out) -> HRESULT {
+            REFUSE_OR_GO("NavigationStarting.get_NavigationId");
+            *out = self<StartingArgs>(This)->id;
+            return S_OK;
+        };
+        v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* This, BOOL* out) -> HRESULT {
+            *out = self<StartingArgs>(This)->cancel;
+            return S_OK;
+        };
+        v.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* This, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_Cancel");
+            self<StartingArgs>(This)->cancel = b;
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+struct CompletedArgs : Base {
+    UINT64 id = 0;
+    bool success = true;
+};
+const ICoreWebView2NavigationCompletedEventArgsVtbl* completed_args_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>([](ICoreWebView2NavigationCompletedEventArgsVtbl& v) {
+        v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* This, BOOL* out) -> HRESULT {
+            *out = self<CompletedArgs>(This)->success;
+            return S_OK;
+        };
+        v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* This, UINT64* out) -> HRESULT {
+            REFUSE_OR_GO("NavigationCompleted.get_NavigationId");
+            *out = self<CompletedArgs>(This)->id;
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+struct NewWindowArgs : Base {
+    std::wstring uri;
+    bool handled = false;
+    bool given_window = false;
+};
+const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2NewWindowRequestedEventArgsVtbl>([](ICoreWebView2NewWindowRequestedEventArgsVtbl& v) {
+        v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* This, LPWSTR* out) -> HRESULT {
+            *out = co_string(self<NewWindowArgs>(This)->uri);
+            return S_OK;
+        };
+        v.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* This, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_Handled");
+            self<NewWindowArgs>(This)->handled = b;
+            return S_OK;
+        };
+        v.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* This, ICoreWebView2*) -> HRESULT {
+            self<NewWindowArgs>(This)->given_window = true;
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+struct View : Base {
+    std::wstring source;
+    UINT64 next_navigation = 0;
+};
+View* g_view = nullptr;
+
+// A navigation of the view: NavigationStarting, then (unless a handler cancelled it) the
+// document changes; NavigationCompleted either way, unsuccessful when cancelled.
+bool run_navigation(const std::wstring& uri) {
+    auto* start = make<StartingArgs>("NavigationStartingEventArgs", starting_args_vtable(), {&IID_ICoreWebView2NavigationStartingEventArgs});
+    start->uri = uri;
+    start->id = ++g_view->next_navigation;
+    if (g_handlers.starting)
+        g_handlers.starting->lpVtbl->Invoke(g_handlers.starting, reinterpret_cast<ICoreWebView2*>(g_view),
+                                            reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(start));
+    const bool cancelled = start->cancel;
+    auto* done = make<CompletedArgs>("NavigationCompletedEventArgs", completed_args_vtable(), {&IID_ICoreWebView2NavigationCompletedEventArgs});
+    done->id = start->id;
+    done->success = !cancelled;
+    release(start);
+    if (!cancelled) g_view->source = uri;
+    note("navigations", to_utf8(uri) + (cancelled ? " cancelled" : " loaded"));
+    if (g_handlers.completed)
+        g_handlers.completed->lpVtbl->Invoke(g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
+                                             reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
+    release(done);
+    return !cancelled;
+}
+
+const ICoreWebView2Vtbl* view_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2Vtbl>([](ICoreWebView2Vtbl& v) {
+        v.get_Settings = [](ICoreWebView2*, ICoreWebView2Settings** out) -> HRESULT {
+            REFUSE_OR_GO("get_Settings");
+            *out = reinterpret_cast<ICoreWebView2Settings*>(make<Settings>(
+                "Settings", settings_vtable(),
+                {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3,
+                 &IID_ICoreWebView2Settings4, &IID_ICoreWebView2Settings5, &IID_ICoreWebView2Settings6,
+                 &IID_ICoreWebView2Settings7, &IID_ICoreWebView2Settings8, &IID_ICoreWebView2Settings9}));
+            return S_OK;
+        };
+        v.get_Source = [](ICoreWebView2* This, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("get_Source");
+            *out = co_string(self<View>(This)->source);
+            return S_OK;
+        };
+        v.Navigate = [](ICoreWebView2*, LPCWSTR uri) -> HRESULT {
+            REFUSE_OR_GO("Navigate");
+            if (!uri || !wcsstr(uri, L"://")) return E_INVALIDARG;
+            note("navigate", to_utf8(uri));
+            later([u = std::wstring(uri)] { run_navigation(u); });
+            return S_OK;
+        };
+        v.AddScriptToExecuteOnDocumentCreated = [](ICoreWebView2*, LPCWSTR script,
+                                                   ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* h) -> HRESULT {
+            REFUSE_OR_GO("AddScriptToExecuteOnDocumentCreated");
+            if (!script) return E_INVALIDARG;
+            note("scripts", to_utf8(script));
+            if (h) {
+                add_ref(h);
+                later([h] {
+                    const auto f = g_failures.find("AddScriptToExecuteOnDocumentCreated.completed");
+                    h->lpVtbl->Invoke(h, f == g_failures.end() ? S_OK : f->second, L"script-1");
+                    release(h);
+                });
+            }
+            return S_OK;
+        };
+        v.PostWebMessageAsJson = [](ICoreWebView2*, LPCWSTR json) -> HRESULT {
+            REFUSE_OR_GO("PostWebMessageAsJson");
+            note("postedJson", to_utf8(json));
+            return S_OK;
+        };
+        v.PostWebMessageAsString = [](ICoreWebView2*, LPCWSTR text) -> HRESULT {
+            REFUSE_OR_GO("PostWebMessageAsString");
+            note("posted", to_utf8(text));
+            return S_OK;
+        };
+        v.AddWebResourceRequestedFilter = [](ICoreWebView2*, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) -> HRESULT {
+            REFUSE_OR_GO("AddWebResourceRequestedFilter");
+            note("filters", to_utf8(uri));
+            return S_OK;
+        };
+        v.add_WebResourceRequested = [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* t) {
+            return keep("add_WebResourceRequested", g_handlers.resource, h, t);
+        };
+        v.add_WebMessageReceived = [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventHandler* h, EventRegistrationToken* t) {
+            return keep("add_WebMessageReceived", g_handlers.message, h, t);
+        };
+        v.add_NavigationStarting = [](ICoreWebView2*, ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* t) {
+            return keep("add_NavigationStarting", g_handlers.starting, h, t);
+        };
+        v.add_NavigationCompleted = [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventHandler* h, EventRegistrationToken* t) {
+            return keep("add_NavigationCompleted", g_handlers.completed, h, t);
+        };
+        v.add_NewWindowRequested = [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventHandler* h, EventRegistrationToken* t) {
+            return keep("add_NewWindowRequested", g_handlers.new_window, h, t);
+        };
+    });
+    return v;
+}
+
+struct Controller : Base {};
+const ICoreWebView2Controller4Vtbl* controller_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2Controller4Vtbl>([](ICoreWebView2Controller4Vtbl& v) {
+        v.put_Bounds = [](ICoreWebView2Controller4*, RECT r) -> HRESULT {
+            REFUSE_OR_GO("put_Bounds");
+            g_record["bounds"] = {r.left, r.top, r.right, r.bottom};
+            return S_OK;
+        };
+        v.get_CoreWebView2 = [](ICoreWebView2Controller4*, ICoreWebView2** out) -> HRESULT {
+            REFUSE_OR_GO("get_CoreWebView2");
+            if (!g_view) g_view = make<View>("CoreWebView2", view_vtable(), {&IID_ICoreWebView2});
+            add_ref(g_view);
+            *out = reinterpret_cast<ICoreWebView2*>(g_view);
+            return S_OK;
+        };
+        v.put_DefaultBackgroundColor = [](ICoreWebView2Controller4*, COREWEBVIEW2_COLOR c) -> HRESULT {
+            REFUSE_OR_GO("put_DefaultBackgroundColor");
+            g_record["background"] = {c.A, c.R, c.G, c.B};
+            return S_OK;
+        };
+        v.put_AllowExternalDrop = [](ICoreWebView2Controller4*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_AllowExternalDrop");
+            g_record["externalDrop"] = !!b;
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+struct Environment : Base {};
+const ICoreWebView2EnvironmentVtbl* environment_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2EnvironmentVtbl>([](ICoreWebView2EnvironmentVtbl& v) {
+        v.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
+                                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) -> HRESULT {
+            REFUSE_OR_GO("CreateCoreWebView2Controller");
+            if (!h) return E_INVALIDARG;
+            g_record["parentIsWindow"] = IsWindow(parent) != FALSE;
+            add_ref(h);
+            later([h, parent] {
+                auto* c = IsWindow(parent) ? make<Controller>("Controller", controller_vtable(),
+                                                             {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
+                                                              &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4})
+                                           : nullptr;
+                h->lpVtbl->Invoke(h, c ? S_OK : HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE),
+                                  reinterpret_cast<ICoreWebView2Controller*>(c));
+                release(c);
+                release(h);
+            });
+            return S_OK;
+        };
+        v.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status, LPCWSTR reason,
+                                         LPCWSTR headers, ICoreWebView2WebResourceResponse** out) -> HRESULT {
+            REFUSE_OR_GO("CreateWebResourceResponse");
+            auto* r = make<Response>("WebResourceResponse", response_vtable(), {&IID_ICoreWebView2WebResourceResponse});
+            std::string body;
+            if (content) {
+                char buf[65536];
+                ULONG n = 0;
+                while (SUCCEEDED(IStream_Read(content, buf, sizeof buf, &n)) && n) body.append(buf, n);
+            }
+            r->data = {{"status", status}, {"reason", to_utf8(reason)}, {"headers", to_utf8(headers)}, {"body", body}};
+            *out = reinterpret_cast<ICoreWebView2WebResourceResponse*>(r);
+            return S_OK;
+        };
+    });
+    return v;
+}
 
 int give(const std::string& s, char* out, int cap) {
     if (static_cast<int>(s.size()) < cap) memcpy(out, s.c_str(), s.size() + 1);
     return static_cast<int>(s.size());
+}
+
+// TARROWIN_STANDIN_FAIL="Call[,Call…]": those calls answer E_FAIL (for tests of a whole program).
+void read_failures_from_environment() {
+    const char* env = std::getenv("TARROWIN_STANDIN_FAIL");
+    std::string list = env ? env : "";
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) g_failures[list.substr(at, comma - at)] = E_FAIL;
+        at = comma + 1;
+    }
+}
+
+// The single-threaded apartment the real runtime insists on.
+HRESULT apartment_refusal() {
+    APTTYPE type;
+    APTTYPEQUALIFIER qualifier;
+    if (FAILED(CoGetApartmentType(&type, &qualifier))) return CO_E_NOTINITIALIZED;
+    if (type == APTTYPE_MTA) return RPC_E_CHANGED_MODE;
+    if (type != APTTYPE_STA && type != APTTYPE_MAINSTA) return CO_E_NOTINITIALIZED;
+    return S_OK;
 }
 
 }  // namespace
@@ -172,46 +564,77 @@ int give(const std::string& s, char* out, int cap) {
 extern "C" {
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR, PCWSTR user_data_folder, IUnknown*, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* h) {
+    PCWSTR, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* h) {
+    if (!h) return E_POINTER;
+    if (HRESULT hr = apartment_refusal()) {
+        note("refused", "CreateCoreWebView2EnvironmentWithOptions outside a single-threaded apartment");
+        return hr;
+    }
+    read_failures_from_environment();
+    g_thread = GetCurrentThreadId();
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = queue_proc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"StandInWebView2Queue";
+    RegisterClassW(&cls);
+    g_queue = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
     g_record["userDataFolder"] = user_data_folder ? to_utf8(user_data_folder) : "";
-    auto* env = new Environment;
-    h->Invoke(S_OK, env);
-    env->Release();
+    add_ref(h);
+    later([h] {
+        auto* env = make<Environment>("Environment", environment_vtable(), {&IID_ICoreWebView2Environment});
+        h->lpVtbl->Invoke(h, S_OK, reinterpret_cast<ICoreWebView2Environment*>(env));
+        release(env);
+        release(h);
+    });
     return S_OK;
 }
 
 // What the adapter asked for so far, as JSON; returns the length (copied when it fits).
 __declspec(dllexport) int StandIn_Record(char* out, int cap) { return give(g_record.dump(), out, cap); }
 
+// Makes a call of the adapter's answer `hr` from now on ("AddScriptToExecuteOnDocumentCreated.completed"
+// names the completion of the script injection).
+__declspec(dllexport) void StandIn_Fail(const char* call, HRESULT hr) { g_failures[call] = hr; }
+
 // A request of the page; the answer as JSON {status, reason, headers, body} or null.
 __declspec(dllexport) int StandIn_Request(const wchar_t* uri, char* out, int cap) {
-    auto* args = new RequestArgs;
+    auto* args = make<RequestArgs>("WebResourceRequestedEventArgs", request_args_vtable(), {&IID_ICoreWebView2WebResourceRequestedEventArgs});
+    args->request = make<Request>("WebResourceRequest", request_vtable(), {&IID_ICoreWebView2WebResourceRequest});
     args->request->uri = uri;
-    if (g_on_resource) g_on_resource->Invoke(g_view, args);
+    if (g_handlers.resource)
+        g_handlers.resource->lpVtbl->Invoke(g_handlers.resource, reinterpret_cast<ICoreWebView2*>(g_view),
+                                            reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args));
     const std::string answer = args->response ? args->response->data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "null";
-    args->Release();
+    release(args);
     return give(answer, out, cap);
 }
 
-// A web message from the page.
-__declspec(dllexport) void StandIn_WebMessage(const wchar_t* text) {
-    auto* args = new MessageArgs;
-    args->text = text;
-    if (g_on_message) g_on_message->Invoke(g_view, args);
-    args->Release();
+// A web message from the document at `source`; a null `text` stands for a message posted as a
+// JSON value rather than a string (`json` then holds it).
+__declspec(dllexport) void StandIn_WebMessage(const wchar_t* source, const wchar_t* text, const wchar_t* json) {
+    auto* args = make<MessageArgs>("WebMessageReceivedEventArgs", message_args_vtable(), {&IID_ICoreWebView2WebMessageReceivedEventArgs});
+    args->source = source;
+    args->is_string = text != nullptr;
+    args->text = text ? text : json;
+    if (g_handlers.message)
+        g_handlers.message->lpVtbl->Invoke(g_handlers.message, reinterpret_cast<ICoreWebView2*>(g_view),
+                                           reinterpret_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args));
+    release(args);
 }
 
-// Navigation events: 0 started, 1 completed.
-__declspec(dllexport) void StandIn_Navigation(int phase) {
-    if (phase == 0 && g_on_starting) {
-        auto* a = new StartingArgs;
-        g_on_starting->Invoke(g_view, a);
-        a->Release();
-    }
-    if (phase == 1 && g_on_completed) {
-        auto* a = new CompletedArgs;
-        g_on_completed->Invoke(g_view, a);
-        a->Release();
-    }
+// The page navigates (a link, a script setting location); 1 when the view went there.
+__declspec(dllexport) int StandIn_Navigate(const wchar_t* uri) { return g_view && run_navigation(uri) ? 1 : 0; }
+
+// The page asks for a new window (window.open, a target=_blank link); 1 when one would open.
+__declspec(dllexport) int StandIn_NewWindow(const wchar_t* uri) {
+    auto* args = make<NewWindowArgs>("NewWindowRequestedEventArgs", new_window_args_vtable(), {&IID_ICoreWebView2NewWindowRequestedEventArgs});
+    args->uri = uri;
+    if (g_handlers.new_window)
+        g_handlers.new_window->lpVtbl->Invoke(g_handlers.new_window, reinterpret_cast<ICoreWebView2*>(g_view),
+                                              reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args));
+    const bool opens = !args->handled || args->given_window;
+    release(args);
+    return opens ? 1 : 0;
 }
 }

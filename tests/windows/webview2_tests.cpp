@@ -1,10 +1,12 @@
 // The WebView2 adapter's plumbing, driven through the stand-in runtime (WebView2Loader.dll
 // built from standin_runtime.cpp, loaded at run time exactly as the real loader would be).
+#include <objbase.h>
 #include <windows.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config.h"
@@ -33,21 +35,50 @@ struct StandIn {
         buf.resize(f(uri, buf.data(), static_cast<int>(buf.size())));
         return json::parse(buf);
     }
-    void message(const std::string& text) { fn<void (*)(const wchar_t*)>("StandIn_WebMessage")(to_wide(text).c_str()); }
-    void navigation(int phase) { fn<void (*)(int)>("StandIn_Navigation")(phase); }
+    // A string message from the document at `source`.
+    void message(const std::string& text, const wchar_t* source = L"http://tarrowin.localhost/index.html") {
+        fn<void (*)(const wchar_t*, const wchar_t*, const wchar_t*)>("StandIn_WebMessage")(source, to_wide(text).c_str(), nullptr);
+    }
+    // A message posted as a JSON value, not a string.
+    void json_message(const std::string& value) {
+        fn<void (*)(const wchar_t*, const wchar_t*, const wchar_t*)>("StandIn_WebMessage")(
+            L"http://tarrowin.localhost/index.html", nullptr, to_wide(value).c_str());
+    }
+    bool navigate(const wchar_t* uri) { return fn<int (*)(const wchar_t*)>("StandIn_Navigate")(uri) != 0; }
+    bool new_window(const wchar_t* uri) { return fn<int (*)(const wchar_t*)>("StandIn_NewWindow")(uri) != 0; }
+    std::size_t posted() {
+        const json r = record();
+        return r.contains("posted") ? r["posted"].size() : 0;
+    }
 };
 
-// One web view for the whole test program, as in the executable.
+// Runs this thread's message loop until `done` holds or five seconds pass.
+template <class F>
+bool pump_until(F done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (!done()) Sleep(10);
+    }
+    return done();
+}
+
+// One web view for the whole test program, as in the executable; this thread is its UI thread.
 struct Fixture {
     AppConfig config = build_app_config();
     std::vector<std::string> events;
+    std::vector<std::string> commands;
     ShellCallbacks callbacks;
     HWND hwnd = nullptr;
     StandIn standin;
     Fixture() {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         callbacks.setup = [this]() -> std::optional<std::string> { events.push_back("setup"); return std::nullopt; };
         callbacks.page_load = [this](PageLoadEvent e) { events.push_back(e == PageLoadEvent::started ? "started" : "finished"); };
-        callbacks.dispatch = [](std::string_view n, std::string_view a, CommandHost& h) { return dispatch_command(n, a, h); };
+        callbacks.dispatch = [this](std::string_view n, std::string_view a, CommandHost& h) {
+            commands.emplace_back(n);
+            return dispatch_command(n, a, h);
+        };
         hwnd = create_main_window(config.window);
         set_resize_listener(resize_web_view);
     }
@@ -57,6 +88,7 @@ Fixture& fixture() {
     static Fixture f;
     static const bool started = [] {
         EXPECT_EQ(start_web_view(f.hwnd, f.config, f.callbacks), std::nullopt);
+        EXPECT_TRUE(pump_until([] { return f.events.size() >= 3; })) << "setup and the first page load";
         return true;
     }();
     (void)started;
@@ -71,25 +103,48 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     const json r = f.standin.record();
     EXPECT_EQ(r["parentIsWindow"], true);
     EXPECT_NE(r["userDataFolder"].get<std::string>().find("\\Tarrowin\\WebView2"), std::string::npos) << r;
-    EXPECT_EQ(r["zoomControl"], false);
-    EXPECT_EQ(r["statusBar"], false);
-    EXPECT_EQ(r["acceleratorKeys"], false);
-    EXPECT_EQ(r["nonClientRegions"], true);
+    // Zoom by keys, wheel and pinch off; the other browser keys left to the runtime.
+    EXPECT_EQ(r["settings"], json({{"zoomControl", false}, {"statusBar", false}, {"pinchZoom", false}, {"nonClientRegions", true}}));
+    EXPECT_EQ(r["externalDrop"], false);
     EXPECT_EQ(r["background"], json({0, 0, 0, 0}));
     RECT c;
     GetClientRect(f.hwnd, &c);
     EXPECT_EQ(r["bounds"], json({0, 0, c.right, c.bottom}));
-    EXPECT_EQ(r["navigate"], "http://tarrowin.localhost/index.html");
+    EXPECT_EQ(r["navigate"], json({"http://tarrowin.localhost/index.html"}));
+    EXPECT_EQ(r["navigations"], json({"http://tarrowin.localhost/index.html loaded"}));
     EXPECT_EQ(r["filters"], json({"http://tarrowin.localhost/*"}));
+    EXPECT_EQ(r["subscribed"], json({"add_WebResourceRequested", "add_WebMessageReceived", "add_NavigationStarting",
+                                     "add_NavigationCompleted", "add_NewWindowRequested"}));
     ASSERT_EQ(r["scripts"].size(), 1u);
     const std::string script = r["scripts"][0];
     EXPECT_NE(script.find("__BRIDGE__"), std::string::npos);
     EXPECT_NE(script.find("\"1.1.0\""), std::string::npos);
-    EXPECT_EQ(f.events, std::vector<std::string>{"setup"});
+    EXPECT_EQ(f.events, (std::vector<std::string>{"setup", "started", "finished"}));
+    // Nothing the adapter called was refused, unknown to the runtime, or made off its thread.
+    EXPECT_FALSE(r.contains("unimplemented")) << r["unimplemented"];
+    EXPECT_FALSE(r.contains("wrongThread")) << r["wrongThread"];
+    EXPECT_FALSE(r.contains("failed")) << r["failed"];
 
     SetWindowPos(f.hwnd, nullptr, 0, 0, 640, 300, SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(f.hwnd, &c);
     EXPECT_EQ(f.standin.record()["bounds"], json({0, 0, c.right, c.bottom})) << "the web view follows the window";
+}
+
+TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStartFails) {
+    Fixture& f = fixture();
+    // Threads outside any apartment and inside a multi-threaded one, as the real runtime sees them.
+    for (DWORD model : {DWORD(-1), DWORD(COINIT_MULTITHREADED)}) {
+        std::optional<std::string> error;
+        std::thread([&] {
+            if (model != DWORD(-1)) CoInitializeEx(nullptr, model);
+            error = start_web_view(f.hwnd, f.config, f.callbacks);
+            if (model != DWORD(-1)) CoUninitialize();
+        }).join();
+        ASSERT_TRUE(error.has_value()) << model;
+        EXPECT_NE(error->find("CreateCoreWebView2EnvironmentWithOptions: "), std::string::npos) << *error;
+        EXPECT_NE(error->find(model == DWORD(-1) ? "0x800401F0" : "0x80010106"), std::string::npos) << *error;
+    }
+    EXPECT_EQ(f.standin.record()["refused"].size(), 2u);
 }
 
 TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
@@ -106,19 +161,22 @@ TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
     const json svg = f.standin.request(L"http://tarrowin.localhost/chest.svg");
     EXPECT_EQ(svg["headers"], "Content-Type: image/svg+xml");
     EXPECT_EQ(svg["body"].get<std::string>().rfind("<?xml", 0), 0u);
-    EXPECT_TRUE(f.standin.request(L"https://elsewhere.example/index.html").is_null()) << "other origins are not answered";
+    for (const wchar_t* other : {L"https://elsewhere.example/index.html", L"http://tarrowin.localhost.example/index.html",
+                                 L"http://tarrowin.localhost:8080/index.html"})
+        EXPECT_TRUE(f.standin.request(other).is_null()) << to_utf8(other) << ": other origins are not answered";
 }
 
 TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     Fixture& f = fixture();
+    const std::size_t before = f.standin.record()["postedJson"].size();
     f.standin.message(R"({"id":7,"msg":"{\"kind\":\"invoke\",\"cmd\":\"is_portable\",\"args\":{}}"})");
     f.standin.message(R"({"id":8,"msg":"{\"kind\":\"invoke\",\"cmd\":\"nope\",\"args\":{}}"})");
     f.standin.message(R"({"id":9,"msg":"{\"kind\":\"invoke\",\"cmd\":\"resize_window\",\"args\":{\"width\":300}}"})");
     f.standin.message(R"({"id":10,"msg":"{\"kind\":\"monitor\"}"})");
-    const json posted = f.standin.record()["posted"];
-    ASSERT_EQ(posted.size(), 4u);
-    const json a = json::parse(posted[0].get<std::string>()), b = json::parse(posted[1].get<std::string>()),
-               c = json::parse(posted[2].get<std::string>()), d = json::parse(posted[3].get<std::string>());
+    const json posted = f.standin.record()["postedJson"];
+    ASSERT_EQ(posted.size(), before + 4);
+    const json a = json::parse(posted[before].get<std::string>()), b = json::parse(posted[before + 1].get<std::string>()),
+               c = json::parse(posted[before + 2].get<std::string>()), d = json::parse(posted[before + 3].get<std::string>());
     EXPECT_EQ(a, json({{"id", 7}, {"reply", R"({"ok":true,"value":false})"}}));
     EXPECT_EQ(b["id"], 8);
     EXPECT_EQ(json::parse(b["reply"].get<std::string>())["ok"], false);
@@ -127,10 +185,32 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     EXPECT_TRUE(json::parse(json::parse(d["reply"].get<std::string>())["value"].dump()).contains("scaleFactor"));
 }
 
-TEST(WebView2Adapter, NavigationEventsDriveThePageLoadCallback) {
+TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
+    Fixture& f = fixture();
+    f.commands.clear();
+    const json before = f.standin.record();
+    const std::string call = R"({"id":1,"msg":"{\"kind\":\"invoke\",\"cmd\":\"close_window\",\"args\":{}}"})";
+    for (const wchar_t* source : {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""})
+        f.standin.message(call, source);
+    f.standin.json_message(R"({"id":2,"msg":"{\"kind\":\"invoke\",\"cmd\":\"close_window\"}"})");
+    EXPECT_TRUE(f.commands.empty());
+    EXPECT_EQ(f.standin.record()["postedJson"], before["postedJson"]);
+    EXPECT_TRUE(IsWindow(f.hwnd));
+}
+
+TEST(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
     Fixture& f = fixture();
     f.events.clear();
-    f.standin.navigation(0);
-    f.standin.navigation(1);
+    for (const wchar_t* away : {L"https://example.org/", L"http://tarrowin.localhost.example/", L"file:///C:/windows/win.ini",
+                                L"http://tarrowin.localhost:8080/index.html"})
+        EXPECT_FALSE(f.standin.navigate(away)) << to_utf8(away);
+    EXPECT_TRUE(f.events.empty()) << "a cancelled navigation is no page load";
+    EXPECT_TRUE(f.standin.navigate(L"http://tarrowin.localhost/index.html"));
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
+}
+
+TEST(WebView2Adapter, NewWindowsAreRefused) {
+    Fixture& f = fixture();
+    EXPECT_FALSE(f.standin.new_window(L"https://example.org/"));
+    EXPECT_FALSE(f.standin.new_window(L"http://tarrowin.localhost/index.html"));
 }

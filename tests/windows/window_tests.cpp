@@ -1,5 +1,6 @@
 // The Win32 main window and the commands acting on it, and tarrowin.exe on a machine without
 // the WebView2 runtime (this one), all with real Win32 calls under wine.
+#include <objbase.h>
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <atomic>
+#include <thread>
 
 #include "core/config.h"
+#include "diag/diagnostics.h"
+#include "shell/shell.h"
 #include "windows/main_window.h"
 #include "windows/win_text.h"
 #include "test_support.h"
@@ -72,6 +77,42 @@ TEST(MainWindow, ResizePinAndCloseCommands) {
     quit = static_cast<int>(msg.wParam);
     EXPECT_EQ(quit, 0);
     EXPECT_FALSE(IsWindow(w)) << "the close request was carried out";
+}
+
+TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
+    // The stand-in runtime beside this program refuses to create anything outside such an
+    // apartment. The window stays hidden: under wine, showing a window puts its thread into an
+    // apartment of its own accord, which would hide a shell that forgot to enter one.
+    ASSERT_TRUE(take_fatal_flag()) << "a failed start must come back here, not end this program with a box";
+    AppConfig config = build_app_config();
+    config.window.visible = false;
+    config.window.focus = false;
+    std::atomic<bool> setup{false};
+    std::atomic<int> apartment{-1};
+    std::atomic<DWORD> thread_id{0};
+    ShellCallbacks callbacks;
+    callbacks.setup = [&]() -> std::optional<std::string> {
+        APTTYPE type;
+        APTTYPEQUALIFIER qualifier;
+        if (SUCCEEDED(CoGetApartmentType(&type, &qualifier))) apartment = type;
+        setup = true;
+        PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0);
+        return std::nullopt;
+    };
+    callbacks.page_load = [](PageLoadEvent) {};
+    callbacks.dispatch = [](std::string_view n, std::string_view a, CommandHost& h) { return dispatch_command(n, a, h); };
+    ShellResult result;
+    std::thread ui([&] {
+        thread_id = GetCurrentThreadId();
+        result = run_shell(config, callbacks);
+    });
+    for (int i = 0; i < 500 && !setup; ++i) Sleep(10);
+    if (!setup) PostThreadMessageW(thread_id, kExitMessage, 0, 0);
+    ui.join();
+    EXPECT_TRUE(setup) << "the web view was never created";
+    EXPECT_TRUE(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA) << apartment;
+    EXPECT_EQ(result.start_error, std::nullopt);
+    EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
