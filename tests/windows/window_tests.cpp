@@ -143,11 +143,14 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
 
 TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
     const std::wstring built = dos_path(TARROWIN_EXE);
+    // A loader library in the current folder (or anywhere but beside the program) is not used.
+    const std::wstring planted = temp_dir(L"cwd");
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(), FALSE));
     for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
         const std::wstring dir = temp_dir(L"exe");
         const std::wstring exe = dir + L"\\tarrowin.exe";
         ASSERT_TRUE(CopyFileW(built.c_str(), exe.c_str(), FALSE)) << to_utf8(built);
-        PROCESS_INFORMATION pi = start_process(L"\"" + exe + L"\"" + args, dir);
+        PROCESS_INFORMATION pi = start_process(L"\"" + exe + L"\"" + args, planted);
         ASSERT_TRUE(pi.hProcess);
         HWND box = nullptr;
         for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
@@ -170,5 +173,33 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
         EXPECT_EQ(log.find("setup 完成"), std::string::npos);
         EXPECT_EQ(log.find("页面加载"), std::string::npos);
         EXPECT_EQ(log.find("程序正常退出"), std::string::npos);
+    }
+}
+
+TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
+    // Each of these the runtime may refuse; the start must fail with the call named.
+    for (const char* call : {"put_IsZoomControlEnabled", "AddWebResourceRequestedFilter", "add_WebMessageReceived",
+                             "AddScriptToExecuteOnDocumentCreated.completed", "Navigate"}) {
+        const std::wstring dir = temp_dir(L"refused");
+        ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+        SetEnvironmentVariableW(L"TARROWIN_STANDIN_FAIL", to_wide(call).c_str());
+        PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+        SetEnvironmentVariableW(L"TARROWIN_STANDIN_FAIL", nullptr);
+        ASSERT_TRUE(pi.hProcess);
+        HWND box = nullptr;
+        for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
+        ASSERT_TRUE(box) << call;
+        wchar_t text[4096] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 4096);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(wait_exit(pi), 1u) << call;
+        const std::string t = to_utf8(text), name = call;
+        const std::string shown = name.substr(0, name.find('.'));
+        EXPECT_NE(t.find("Failed to setup app: " + shown + ": "), std::string::npos) << t;
+        EXPECT_NE(t.find("0x80004005"), std::string::npos) << t;
+        const std::string log = read_all(dir + L"\\启动日志.txt");
+        EXPECT_NE(log.find("  -------- 启动失败 --------\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("setup 完成"), std::string::npos) << call << "\n" << log;
     }
 }
