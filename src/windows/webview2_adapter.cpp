@@ -3,8 +3,7 @@
 #include <WebView2.h>
 #include <shlwapi.h>
 
-#include <nlohmann/json.hpp>
-
+#include "core/bridge.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "shell/bridge_script.h"
@@ -15,18 +14,19 @@
 namespace tarrowin {
 namespace {
 
-// Page side of the transport: each call carries an id; the host answers with the same id.
+// Page side of the transport: replies come back as separate messages, matched to their call
+// by the id the shared script put in every message and the host echoes.
 constexpr char kPostExpr[] = R"JS((() => {
   const pending = new Map();
-  let next = 0;
   window.chrome.webview.addEventListener('message', (e) => {
-    const done = pending.get(e.data.id);
-    if (done) { pending.delete(e.data.id); done(e.data.reply); }
+    let id;
+    try { id = JSON.parse(e.data).id; } catch (err) { return; }
+    const done = pending.get(id);
+    if (done) { pending.delete(id); done(e.data); }
   });
   return (m) => new Promise((resolve) => {
-    const id = ++next;
-    pending.set(id, resolve);
-    window.chrome.webview.postMessage(JSON.stringify({ id, msg: m }));
+    pending.set(JSON.parse(m).id, resolve);
+    window.chrome.webview.postMessage(m);
   });
 })())JS";
 
@@ -92,22 +92,9 @@ HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
 HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     LPWSTR raw = nullptr;
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
-    const auto outer = nlohmann::json::parse(to_utf8(take_co_string(raw)), nullptr, false);
-    if (!outer.is_object() || !outer.contains("id") || !outer["msg"].is_string()) return S_OK;
-    const auto msg = nlohmann::json::parse(outer["msg"].get<std::string>(), nullptr, false);
-    const std::string kind = msg.is_object() ? msg.value("kind", "") : "";
-    std::string reply;
-    if (kind == "invoke" && msg["cmd"].is_string()) {
-        Win32CommandHost host(g_web.hwnd);
-        auto r = g_web.callbacks->dispatch(msg["cmd"].get<std::string>(), msg["args"].dump(), host);
-        reply = reply_envelope(r.ok, r.value);
-    } else if (kind == "monitor") {
-        reply = reply_envelope(true, monitor_json(g_web.hwnd));
-    } else {
-        reply = reply_envelope(false, "malformed bridge message");
-    }
-    const nlohmann::json answer{{"id", outer["id"]}, {"reply", reply}};
-    g_web.view->PostWebMessageAsJson(to_wide(answer.dump()).c_str());
+    Win32CommandHost host(g_web.hwnd);
+    const std::string reply = handle_bridge_message(to_utf8(take_co_string(raw)), true, g_web.callbacks->dispatch, host);
+    g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
     return S_OK;
 }
 

@@ -79,6 +79,10 @@ struct View final : Object<ICoreWebView2> {
         g_record["posted"].push_back(to_utf8(json));
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override {
+        g_record["postedStrings"].push_back(to_utf8(text));
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h, EventRegistrationToken* t) override { keep(g_on_message, h, t); return S_OK; }
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
         g_record["filters"].push_back(to_utf8(uri));

@@ -47,7 +47,7 @@ struct Fixture {
     Fixture() {
         callbacks.setup = [this]() -> std::optional<std::string> { events.push_back("setup"); return std::nullopt; };
         callbacks.page_load = [this](PageLoadEvent e) { events.push_back(e == PageLoadEvent::started ? "started" : "finished"); };
-        callbacks.dispatch = [](std::string_view n, std::string_view a, CommandHost& h) { return dispatch_command(n, a, h); };
+        callbacks.dispatch = [](std::string_view n, const json& a, CommandHost& h) { return dispatch_command(n, a, h); };
         hwnd = create_main_window(config.window);
         set_resize_listener(resize_web_view);
     }
@@ -111,20 +111,27 @@ TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
 
 TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     Fixture& f = fixture();
-    f.standin.message(R"({"id":7,"msg":"{\"kind\":\"invoke\",\"cmd\":\"is_portable\",\"args\":{}}"})");
-    f.standin.message(R"({"id":8,"msg":"{\"kind\":\"invoke\",\"cmd\":\"nope\",\"args\":{}}"})");
-    f.standin.message(R"({"id":9,"msg":"{\"kind\":\"invoke\",\"cmd\":\"resize_window\",\"args\":{\"width\":300}}"})");
-    f.standin.message(R"({"id":10,"msg":"{\"kind\":\"monitor\"}"})");
-    const json posted = f.standin.record()["posted"];
-    ASSERT_EQ(posted.size(), 4u);
+    f.standin.message(R"({"id":7,"kind":"invoke","cmd":"is_portable","args":{}})");
+    f.standin.message(R"({"id":8,"kind":"invoke","cmd":"nope","args":{}})");
+    f.standin.message(R"({"id":9,"kind":"invoke","cmd":"resize_window","args":{"width":300}})");
+    f.standin.message(R"({"id":10,"kind":"monitor"})");
+    f.standin.message(R"({"id":11,"kind":7})");
+    const json posted = f.standin.record()["postedStrings"];
+    ASSERT_EQ(posted.size(), 5u) << "every message is answered, as a string the page parses";
     const json a = json::parse(posted[0].get<std::string>()), b = json::parse(posted[1].get<std::string>()),
-               c = json::parse(posted[2].get<std::string>()), d = json::parse(posted[3].get<std::string>());
-    EXPECT_EQ(a, json({{"id", 7}, {"reply", R"({"ok":true,"value":false})"}}));
+               c = json::parse(posted[2].get<std::string>()), d = json::parse(posted[3].get<std::string>()),
+               e = json::parse(posted[4].get<std::string>());
+    EXPECT_EQ(a, json({{"id", 7}, {"ok", true}, {"value", false}}));
     EXPECT_EQ(b["id"], 8);
-    EXPECT_EQ(json::parse(b["reply"].get<std::string>())["ok"], false);
-    EXPECT_NE(json::parse(c["reply"].get<std::string>())["error"].get<std::string>().find("height"), std::string::npos);
+    EXPECT_EQ(b["ok"], false);
+    EXPECT_EQ(c["id"], 9);
+    EXPECT_NE(c["error"].get<std::string>().find("height"), std::string::npos) << c;
     EXPECT_EQ(d["id"], 10);
-    EXPECT_TRUE(json::parse(json::parse(d["reply"].get<std::string>())["value"].dump()).contains("scaleFactor"));
+    EXPECT_EQ(d["ok"], true);
+    EXPECT_TRUE(d["value"]["scaleFactor"].is_number()) << d;
+    EXPECT_GT(d["value"]["size"]["width"].get<int>(), 0) << d;
+    EXPECT_EQ(e["id"], 11);
+    EXPECT_EQ(e["ok"], false) << "a malformed message gets an error reply";
 }
 
 TEST(WebView2Adapter, NavigationEventsDriveThePageLoadCallback) {
