@@ -32,9 +32,10 @@ public:
 // The command dispatcher a build registers (dispatch_command, or a test build's wrapper of it).
 using Dispatcher = std::function<CommandReply(std::string_view name, const nlohmann::json& args, CommandHost&)>;
 
-// Longer messages are refused unread; the page's largest real one is a copied text of a few
-// dozen bytes, so this only stops a runaway page from making the host parse megabytes.
-inline constexpr std::size_t kMaxBridgeMessageBytes = 256 * 1024;
+// Longer messages are refused unread. The page copies a few dozen bytes at a time, but a copy
+// of a megabyte must still work (the end-to-end probe sends one); this only stops a runaway
+// page from making the host hold and parse a text of any size.
+inline constexpr std::size_t kMaxBridgeMessageBytes = 8 * 1024 * 1024;
 // Deeper messages are refused unread: copying, comparing and printing a JSON value recurse
 // once per level, and no real message nests more than three.
 inline constexpr int kMaxBridgeNesting = 32;

@@ -168,9 +168,10 @@ TEST(Bridge, OversizedAndDeeplyNestedTextIsRefusedUnparsed) {
     const std::string mib(1 << 20, 'a');
     const std::string near_limit(kMaxBridgeMessageBytes - copy_message("\"\"").size(), 'b');
     const Case cases[] = {
-        {copy_message("\"" + mib + "\""), true, "null", false, "bridge message too large", {}},
-        {std::string(1 << 20, ' '), true, "null", false, "bridge message too large", {}},
+        {copy_message("\"" + mib + "\""), true, "1", true, "null", {"copy:" + mib}},
         {copy_message("\"" + near_limit + "\""), true, "1", true, "null", {"copy:" + near_limit}},
+        {copy_message("\"" + near_limit + "b\""), true, "null", false, "bridge message too large", {}},
+        {std::string(kMaxBridgeMessageBytes + 1, ' '), true, "null", false, "bridge message too large", {}},
         {nested_arrays(100000), true, "null", false, "nested deeper than", {}},
         {std::string(100000, '['), true, "null", false, "nested deeper than", {}},
         {std::string(100000, '{'), true, "null", false, "nested deeper than", {}},
