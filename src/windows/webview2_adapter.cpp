@@ -93,7 +93,9 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     LPWSTR raw = nullptr;
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
     Win32CommandHost host(g_web.hwnd);
-    const std::string reply = handle_bridge_message(to_utf8(take_co_string(raw)), true, g_web.callbacks->dispatch, host);
+    // The message's source is not checked on this host yet: every message counts as the app's.
+    const std::string reply = handle_bridge_message(to_utf8(take_co_string(raw)), /*from_app_origin=*/true,
+                                                    g_web.callbacks->dispatch, host);
     g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
     return S_OK;
 }
