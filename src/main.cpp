@@ -42,7 +42,7 @@ ShellCallbacks make_callbacks() {
     cb.page_load = guarded([](PageLoadEvent e) {
         append_log_line(e == PageLoadEvent::started ? kLogPageLoadStarted : kLogPageLoadFinished);
     });
-    cb.dispatch = guarded([](std::string_view name, std::string_view args, CommandHost& host) {
+    cb.dispatch = guarded([](std::string_view name, const nlohmann::json& args, CommandHost& host) {
         return dispatch_for_build(name, args, host);
     });
     return cb;

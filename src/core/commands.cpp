@@ -1,5 +1,6 @@
 #include "core/commands.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace tarrowin {
@@ -49,16 +50,16 @@ CommandReply from_error(const CommandError& e) {
 
 }  // namespace
 
-CommandReply dispatch_command(std::string_view name, std::string_view args_json, CommandHost& host) {
+CommandReply dispatch_command(std::string_view name, const json& given, CommandHost& host) {
     static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window", "resize_window",
                                                   "open_url", "set_always_on_top", "is_portable"};
     bool known = false;
     for (auto k : kKnown) known = known || k == name;
     if (!known) return {false, "command " + std::string(name) + " not found"};
 
-    json args = json::parse(args_json.empty() ? std::string_view("{}") : args_json, nullptr, false);
-    if (args.is_null()) args = json::object();
-    if (args.is_discarded() || !args.is_object())
+    static const json kNoArgs = json::object();
+    const json& args = given.is_null() ? kNoArgs : given;
+    if (!args.is_object())
         return {false, "invalid args for command `" + std::string(name) + "`: expected an object"};
 
     try {
@@ -73,6 +74,7 @@ CommandReply dispatch_command(std::string_view name, std::string_view args_json,
         if (name == "resize_window") {
             const double w = number_arg(args, "width", name);
             const double h = number_arg(args, "height", name);
+            if (auto refused = check_window_size(w, h)) return {false, *refused};
             return from_error(host.resize_window(w, h));
         }
         if (name == "open_url") {
@@ -87,6 +89,15 @@ CommandReply dispatch_command(std::string_view name, std::string_view args_json,
     } catch (const Rejected& r) {
         return {false, r.text};
     }
+}
+
+std::optional<std::string> check_window_size(double width, double height) {
+    if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1) return std::nullopt;
+    return window_size_out_of_range(width, height);
+}
+
+std::string window_size_out_of_range(double width, double height) {
+    return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
 }
 
 bool url_scheme_allowed(std::string_view url) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tarrowin {
 
 // An error text, or nothing on success.
@@ -26,9 +28,16 @@ struct CommandReply {
     std::string value;  // JSON text of the result when ok, else the error text
 };
 
-// Reads the arguments of `name` from `args_json` (a JSON object), checks them and runs the
-// command. Nothing runs when the name is unknown or an argument is missing or mistyped.
-CommandReply dispatch_command(std::string_view name, std::string_view args_json, CommandHost& host);
+// Reads the arguments of `name` from `args` (an object; null counts as {}), checks them and
+// runs the command. Nothing runs when the name is unknown or an argument is missing, mistyped
+// or out of range.
+CommandReply dispatch_command(std::string_view name, const nlohmann::json& args, CommandHost& host);
+
+// The size rule every platform shares, in logical pixels: finite and at least 1. Each platform
+// adds only its own upper limit after scaling to device pixels.
+[[nodiscard]] std::optional<std::string> check_window_size(double width, double height);
+// The refusal text of a size either rule turns down.
+std::string window_size_out_of_range(double width, double height);
 
 // open_url's filter: a case-sensitive "http://" or "https://" prefix, nothing more.
 bool url_scheme_allowed(std::string_view url);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/commands.h"
 
 namespace tarrowin {
@@ -16,6 +18,6 @@ std::optional<std::string> executable_path_utf8();
 
 // The command dispatcher this build registers: the six commands in the shipped program; the
 // probe build used by end-to-end tests adds its fault triggers in front of them.
-CommandReply dispatch_for_build(std::string_view name, std::string_view args_json, CommandHost& host);
+CommandReply dispatch_for_build(std::string_view name, const nlohmann::json& args, CommandHost& host);
 
 }  // namespace tarrowin

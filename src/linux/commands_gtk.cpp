@@ -34,9 +34,7 @@ void GtkCommandHost::close_window() {
 CommandError GtkCommandHost::resize_window(double width, double height) {
     // GTK sizes are whole logical pixels below 2^15; refuse what it would clamp or wrap.
     constexpr double kMax = 32767;
-    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 || width > kMax ||
-        height > kMax)
-        return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
+    if (width > kMax || height > kMax) return window_size_out_of_range(width, height);
     gtk_window_resize(w_.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
     return std::nullopt;
 }
@@ -53,6 +51,25 @@ CommandError GtkCommandHost::open_url(const std::string& url) {
 CommandError GtkCommandHost::set_always_on_top(bool flag) {
     gtk_window_set_keep_above(w_.window, flag);
     return std::nullopt;
+}
+
+std::optional<MonitorFacts> GtkCommandHost::monitor() {
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w_.window));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w_.window));
+    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
+    if (!m) return std::nullopt;
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);  // in logical pixels
+    const int scale = gdk_monitor_get_scale_factor(m);
+    return MonitorFacts{g.width * scale, g.height * scale, static_cast<double>(scale)};
+}
+
+void GtkCommandHost::begin_drag() {
+    // GTK starts a move only from a button press; the page's drag message comes just after one.
+    if (!w_.last_press) return;
+    const GdkEventButton& b = w_.last_press->button;
+    gtk_window_begin_move_drag(w_.window, static_cast<gint>(b.button), static_cast<gint>(b.x_root),
+                               static_cast<gint>(b.y_root), b.time);
 }
 
 bool GtkCommandHost::is_portable() {

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "core/commands.h"
+#include "core/bridge.h"
 
 namespace tarrowin {
 
@@ -13,8 +13,8 @@ struct MainWindow {
     GdkEvent* last_press = nullptr;  // kept for begin_move_drag
 };
 
-// The six commands acting on the main window.
-class GtkCommandHost final : public CommandHost {
+// The six commands and the window facts, acting on the main window.
+class GtkCommandHost final : public WindowHost {
 public:
     explicit GtkCommandHost(MainWindow& w) : w_(w) {}
     CommandError copy_to_clipboard(const std::string& value) override;
@@ -23,6 +23,8 @@ public:
     CommandError open_url(const std::string& url) override;
     CommandError set_always_on_top(bool flag) override;
     bool is_portable() override;
+    std::optional<MonitorFacts> monitor() override;
+    void begin_drag() override;
 
 private:
     MainWindow& w_;

@@ -3,9 +3,10 @@
 #include <libsoup/soup.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
+#include "core/bridge.h"
 #include "core/serve.h"
 #include "linux/drag_regions.h"
 #include "linux/gtk_window.h"
@@ -63,26 +64,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     g_bytes_unref(bytes);
 }
 
-std::string monitor_json(MainWindow& w) {
-    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w.window));
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
-    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
-    if (!m) return "null";
-    GdkRectangle g;
-    gdk_monitor_get_geometry(m, &g);
-    const int scale = gdk_monitor_get_scale_factor(m);
-    return nlohmann::json{{"size", {{"width", g.width * scale}, {"height", g.height * scale}}},
-                          {"scaleFactor", scale}}
-        .dump();
-}
-
-void begin_move(MainWindow& w) {
-    if (!w.last_press) return;
-    const GdkEventButton& b = w.last_press->button;
-    gtk_window_begin_move_drag(w.window, static_cast<gint>(b.button), static_cast<gint>(b.x_root),
-                               static_cast<gint>(b.y_root), b.time);
-}
-
 // Only pages of our own origin may reach the host.
 bool from_own_origin(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -91,30 +72,13 @@ bool from_own_origin(WebKitWebView* view) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    std::string envelope;
-    try {
-        char* text = jsc_value_to_string(value);
-        auto msg = nlohmann::json::parse(text ? text : "", nullptr, false);
-        g_free(text);
-        const std::string kind = msg.is_object() ? msg.value("kind", "") : "";
-        if (!from_own_origin(shell->main.view)) {
-            envelope = reply_envelope(false, "bridge refused: page is not of the app origin");
-        } else if (kind == "invoke" && msg["cmd"].is_string()) {
-            GtkCommandHost host(shell->main);
-            auto r = shell->callbacks->dispatch(msg["cmd"].get<std::string>(), msg["args"].dump(), host);
-            envelope = reply_envelope(r.ok, r.value);
-        } else if (kind == "monitor") {
-            envelope = reply_envelope(true, monitor_json(shell->main));
-        } else if (kind == "drag") {
-            begin_move(shell->main);
-            envelope = reply_envelope(true, "null");
-        } else {
-            envelope = reply_envelope(false, "malformed bridge message");
-        }
-    } catch (const std::exception& e) {
-        envelope = reply_envelope(false, e.what());
-    }
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), envelope.c_str());
+    char* raw = jsc_value_to_string(value);
+    const std::string text = raw ? raw : "";
+    g_free(raw);
+    GtkCommandHost host(shell->main);
+    const std::string answer_text =
+        handle_bridge_message(text, from_own_origin(shell->main.view), shell->callbacks->dispatch, host);
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     return TRUE;

@@ -9,7 +9,8 @@ std::string bridge_script(std::string_view post_expr, std::string_view version) 
   'use strict';
   if (window.__BRIDGE__) return;
   const post = @POST@;
-  const call = (msg) => post(JSON.stringify(msg)).then((text) => {
+  let lastId = 0;
+  const call = (msg) => post(JSON.stringify(Object.assign({ id: ++lastId }, msg))).then((text) => {
     const r = JSON.parse(text);
     if (r.ok) return r.value;
     throw r.error;
@@ -26,11 +27,6 @@ std::string bridge_script(std::string_view post_expr, std::string_view version) 
     script.replace(script.find("@POST@"), 6, post_expr);
     script.replace(script.find("@VERSION@"), 9, nlohmann::json(std::string(version)).dump());
     return script;
-}
-
-std::string reply_envelope(bool ok, std::string_view value_or_error) {
-    if (ok) return "{\"ok\":true,\"value\":" + std::string(value_or_error) + "}";
-    return nlohmann::json{{"ok", false}, {"error", std::string(value_or_error)}}.dump();
 }
 
 }  // namespace tarrowin

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/commands.h"
+#include "core/bridge.h"
 #include "core/config.h"
 
 namespace tarrowin {
@@ -19,7 +19,7 @@ struct ShellCallbacks {
     std::function<std::optional<std::string>()> setup;
     std::function<void(PageLoadEvent)> page_load;
     // Every bridge call; the adapter passes its own CommandHost for the calling window.
-    std::function<CommandReply(std::string_view name, std::string_view args_json, CommandHost&)> dispatch;
+    Dispatcher dispatch;
 };
 
 struct ShellResult {

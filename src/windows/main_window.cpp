@@ -1,7 +1,6 @@
 #include "windows/main_window.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "windows/win_commands.h"
 #include "windows/win_text.h"
@@ -86,19 +85,21 @@ HWND create_main_window(const WindowConfig& wc) {
     return hwnd;
 }
 
-std::string monitor_json(HWND hwnd) {
-    HMONITOR mon = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+std::optional<MonitorFacts> Win32CommandHost::monitor() {
+    HMONITOR mon = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
-    if (!mon || !GetMonitorInfoW(mon, &mi)) return "null";
+    if (!mon || !GetMonitorInfoW(mon, &mi)) return std::nullopt;
     using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
     static auto fn = user32_or_shcore<GetDpiForMonitorFn>("GetDpiForMonitor");
     UINT dx = 96, dy = 96;
-    if (!fn || FAILED(fn(mon, 0, &dx, &dy))) dx = dpi_of(hwnd);
+    if (!fn || FAILED(fn(mon, 0, &dx, &dy))) dx = dpi_of(hwnd_);
     const RECT& r = mi.rcMonitor;
-    return nlohmann::json{{"size", {{"width", r.right - r.left}, {"height", r.bottom - r.top}}}, {"scaleFactor", dx / 96.0}}
-        .dump();
+    return MonitorFacts{r.right - r.left, r.bottom - r.top, dx / 96.0};
 }
+
+// WebView2 moves the window itself over "-webkit-app-region: drag" (non-client regions on).
+void Win32CommandHost::begin_drag() {}
 
 CommandError Win32CommandHost::copy_to_clipboard(const std::string& value) { return win_copy_to_clipboard(value); }
 
@@ -111,8 +112,9 @@ void Win32CommandHost::close_window() {
 CommandError Win32CommandHost::resize_window(double width, double height) {
     const double scale = window_scale(hwnd_);
     const double w = std::round(width * scale), h = std::round(height * scale);
+    // Win32 sizes are device pixels in 16-bit signed ranges; a DPI below 96 can round to 0.
     if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > 32767 || h > 32767)
-        return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
+        return window_size_out_of_range(width, height);
     if (!SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(w), static_cast<int>(h),
                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
         return "SetWindowPos failed with error " + std::to_string(GetLastError());

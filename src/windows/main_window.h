@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/commands.h"
+#include "core/bridge.h"
 #include "core/config.h"
 
 namespace tarrowin {
@@ -19,10 +19,7 @@ void set_resize_listener(void (*listener)(HWND));
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
 
-// { size: { width, height } in physical pixels, scaleFactor } of the monitor under the window.
-std::string monitor_json(HWND hwnd);
-
-class Win32CommandHost final : public CommandHost {
+class Win32CommandHost final : public WindowHost {
 public:
     explicit Win32CommandHost(HWND hwnd) : hwnd_(hwnd) {}
     CommandError copy_to_clipboard(const std::string& value) override;
@@ -31,6 +28,8 @@ public:
     CommandError open_url(const std::string& url) override;
     CommandError set_always_on_top(bool flag) override;
     bool is_portable() override;
+    std::optional<MonitorFacts> monitor() override;
+    void begin_drag() override;
 
 private:
     HWND hwnd_;

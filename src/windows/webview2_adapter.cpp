@@ -4,8 +4,7 @@
 
 #include <set>
 
-#include <nlohmann/json.hpp>
-
+#include "core/bridge.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "shell/bridge_script.h"
@@ -17,18 +16,19 @@
 namespace tarrowin {
 namespace {
 
-// Page side of the transport: each call carries an id; the host answers with the same id.
+// Page side of the transport: replies come back as separate messages, matched to their call
+// by the id the shared script put in every message and the host echoes.
 constexpr char kPostExpr[] = R"JS((() => {
   const pending = new Map();
-  let next = 0;
   window.chrome.webview.addEventListener('message', (e) => {
-    const done = pending.get(e.data.id);
-    if (done) { pending.delete(e.data.id); done(e.data.reply); }
+    let id;
+    try { id = JSON.parse(e.data).id; } catch (err) { return; }
+    const done = pending.get(id);
+    if (done) { pending.delete(id); done(e.data); }
   });
   return (m) => new Promise((resolve) => {
-    const id = ++next;
-    pending.set(id, resolve);
-    window.chrome.webview.postMessage(JSON.stringify({ id, msg: m }));
+    pending.set(JSON.parse(m).id, resolve);
+    window.chrome.webview.postMessage(m);
   });
 })())JS";
 
@@ -90,34 +90,21 @@ HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
 }
 
 // Only the page of our own origin may reach the host; a message from any other document
-// (a frame, or a page the view was somehow taken to) runs nothing.
+// (a frame, or a page the view was somehow taken to) is refused and runs nothing.
 bool from_own_origin(ICoreWebView2WebMessageReceivedEventArgs* args) {
     LPWSTR raw = nullptr;
     return SUCCEEDED(args->get_Source(&raw)) && own_path(take_co_string(raw)).has_value();
 }
 
 HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
-    if (!from_own_origin(args)) return S_OK;
     LPWSTR raw = nullptr;
-    // A message posted as anything but a string is not ours: the runtime refuses to read it.
+    // A message posted as anything but a string is not ours (the shared script posts only
+    // strings): the runtime refuses to read it as one, and without its id it has no answer.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
-    const auto outer = nlohmann::json::parse(to_utf8(take_co_string(raw)), nullptr, false);
-    if (!outer.is_object() || !outer.contains("id") || !outer.contains("msg") || !outer.at("msg").is_string()) return S_OK;
-    const auto msg = nlohmann::json::parse(outer.at("msg").get<std::string>(), nullptr, false);
-    const auto kind = msg.is_object() ? msg.find("kind") : msg.end();
-    std::string reply;
-    if (kind != msg.end() && *kind == "invoke" && msg.contains("cmd") && msg.at("cmd").is_string()) {
-        Win32CommandHost host(g_web.hwnd);
-        const auto args_it = msg.find("args");
-        auto r = g_web.callbacks->dispatch(msg.at("cmd").get<std::string>(), args_it == msg.end() ? "{}" : args_it->dump(), host);
-        reply = reply_envelope(r.ok, r.value);
-    } else if (kind != msg.end() && *kind == "monitor") {
-        reply = reply_envelope(true, monitor_json(g_web.hwnd));
-    } else {
-        reply = reply_envelope(false, "malformed bridge message");
-    }
-    const nlohmann::json answer{{"id", outer.at("id")}, {"reply", reply}};
-    g_web.view->PostWebMessageAsJson(to_wide(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
+    Win32CommandHost host(g_web.hwnd);
+    const std::string reply =
+        handle_bridge_message(to_utf8(take_co_string(raw)), from_own_origin(args), g_web.callbacks->dispatch, host);
+    g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
     return S_OK;
 }
 

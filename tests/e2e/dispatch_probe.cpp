@@ -2,6 +2,7 @@
 // end-to-end tests provoke the failure routes of a running host. The page calls
 // "probe_fault"; TARROWIN_PROBE_FAULT says which fault it gets.
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -11,8 +12,8 @@
 
 namespace tarrowin {
 
-CommandReply dispatch_for_build(std::string_view name, std::string_view args_json, CommandHost& host) {
-    if (name != "probe_fault") return dispatch_command(name, args_json, host);
+CommandReply dispatch_for_build(std::string_view name, const nlohmann::json& args, CommandHost& host) {
+    if (name != "probe_fault") return dispatch_command(name, args, host);
     const char* env = std::getenv("TARROWIN_PROBE_FAULT");
     const std::string fault = env ? env : "";
     if (fault == "crash") {

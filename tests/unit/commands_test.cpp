@@ -1,11 +1,19 @@
 // The dispatcher: which calls run, which are refused, and with what text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
 #include "core/commands.h"
 
 using namespace tarrowin;
+using nlohmann::json;
 
 namespace {
+
+// The arguments as the bridge hands them over; text that does not parse stays a discarded value.
+json args_of(const char* text) { return json::parse(text, nullptr, false); }
 
 struct Recorder : CommandHost {
     std::vector<std::string> calls;
@@ -28,16 +36,18 @@ TEST(Dispatch, AcceptedCallsRunWithTheirArguments) {
         {"copy_to_clipboard", R"({"value":"1016,1904,-756"})", "copy:1016,1904,-756", "null"},
         {"copy_to_clipboard", R"({"value":"","extra":[1,2]})", "copy:", "null"},
         {"close_window", "{}", "close", "null"},
-        {"close_window", "", "close", "null"},
+        {"close_window", "null", "close", "null"},
         {"resize_window", R"({"width":898.6666,"height":46})", "resize:898.666600x46.000000", "null"},
         {"resize_window", R"({"width":500,"height":6e2})", "resize:500.000000x600.000000", "null"},
+        // The shared rule's bounds; upper limits are each platform's own.
+        {"resize_window", R"({"width":1,"height":40000})", "resize:1.000000x40000.000000", "null"},
         {"open_url", R"({"url":"https://example.org/"})", "open:https://example.org/", "null"},
         {"set_always_on_top", R"({"flag":false})", "pin:0", "null"},
         {"is_portable", "null", "portable", "true"},
     };
     for (const auto& c : cases) {
         Recorder r;
-        auto reply = dispatch_command(c.name, c.args, r);
+        auto reply = dispatch_command(c.name, args_of(c.args), r);
         EXPECT_TRUE(reply.ok) << c.name << " " << c.args << ": " << reply.value;
         EXPECT_EQ(reply.value, c.result);
         ASSERT_EQ(r.calls.size(), 1u) << c.name;
@@ -66,7 +76,7 @@ TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
     };
     for (const auto& c : cases) {
         Recorder r;
-        auto reply = dispatch_command(c.name, c.args, r);
+        auto reply = dispatch_command(c.name, args_of(c.args), r);
         EXPECT_FALSE(reply.ok) << c.name << " " << c.args;
         EXPECT_NE(reply.value.find(c.must_name), std::string::npos) << reply.value;
         if (std::string_view(c.name).starts_with("copy_to") || std::string_view(c.name).starts_with("resize")) {
@@ -76,10 +86,42 @@ TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
     }
 }
 
+TEST(Dispatch, SizesOutsideTheSharedRuleNeverReachTheHost) {
+    struct Case { const char* args; const char* text; } cases[] = {
+        {R"({"width":0,"height":600})", "window size out of range: 0.000000 x 600.000000"},
+        {R"({"width":-0.0,"height":600})", "window size out of range: -0.000000 x 600.000000"},
+        {R"({"width":500,"height":0.999})", "window size out of range: 500.000000 x 0.999000"},
+        {R"({"width":-5,"height":-5})", "window size out of range: -5.000000 x -5.000000"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        auto reply = dispatch_command("resize_window", args_of(c.args), r);
+        EXPECT_FALSE(reply.ok) << c.args;
+        EXPECT_EQ(reply.value, c.text);
+        EXPECT_TRUE(r.calls.empty()) << c.args;
+    }
+}
+
+TEST(Commands, WindowSizeRule) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case { double w, h; bool allowed; } cases[] = {
+        {1, 1, true},          {500, 600, true},    {1e308, 1e308, true},  // upper limits are the platform's
+        {0.9999, 600, false},  {500, 0, false},     {-0.0, 600, false},    {-1, -1, false},
+        {nan, 600, false},     {500, nan, false},   {inf, 600, false},     {500, -inf, false},
+    };
+    for (const auto& c : cases) {
+        const auto refused = check_window_size(c.w, c.h);
+        EXPECT_EQ(!refused, c.allowed) << c.w << " x " << c.h;
+        if (refused) EXPECT_EQ(refused->rfind("window size out of range: ", 0), 0u) << *refused;
+    }
+    EXPECT_EQ(check_window_size(0.5, 2), "window size out of range: 0.500000 x 2.000000");
+}
+
 TEST(Dispatch, CommandErrorsComeBackAsTheirText) {
     Recorder r;
     r.fail = "剪贴板被其他程序占用，请稍后重试";
-    auto reply = dispatch_command("copy_to_clipboard", R"({"value":"x"})", r);
+    auto reply = dispatch_command("copy_to_clipboard", args_of(R"({"value":"x"})"), r);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value, "剪贴板被其他程序占用，请稍后重试");
 }

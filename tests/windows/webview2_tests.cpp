@@ -75,7 +75,7 @@ struct Fixture {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         callbacks.setup = [this]() -> std::optional<std::string> { events.push_back("setup"); return std::nullopt; };
         callbacks.page_load = [this](PageLoadEvent e) { events.push_back(e == PageLoadEvent::started ? "started" : "finished"); };
-        callbacks.dispatch = [this](std::string_view n, std::string_view a, CommandHost& h) {
+        callbacks.dispatch = [this](std::string_view n, const json& a, CommandHost& h) {
             commands.emplace_back(n);
             return dispatch_command(n, a, h);
         };
@@ -168,33 +168,72 @@ TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
 
 TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     Fixture& f = fixture();
-    const std::size_t before = f.standin.record()["postedJson"].size();
-    f.standin.message(R"({"id":7,"msg":"{\"kind\":\"invoke\",\"cmd\":\"is_portable\",\"args\":{}}"})");
-    f.standin.message(R"({"id":8,"msg":"{\"kind\":\"invoke\",\"cmd\":\"nope\",\"args\":{}}"})");
-    f.standin.message(R"({"id":9,"msg":"{\"kind\":\"invoke\",\"cmd\":\"resize_window\",\"args\":{\"width\":300}}"})");
-    f.standin.message(R"({"id":10,"msg":"{\"kind\":\"monitor\"}"})");
-    const json posted = f.standin.record()["postedJson"];
-    ASSERT_EQ(posted.size(), before + 4);
+    const std::size_t before = f.standin.posted();
+    f.standin.message(R"({"id":7,"kind":"invoke","cmd":"is_portable","args":{}})");
+    f.standin.message(R"({"id":8,"kind":"invoke","cmd":"nope","args":{}})");
+    f.standin.message(R"({"id":9,"kind":"invoke","cmd":"resize_window","args":{"width":300}})");
+    f.standin.message(R"({"id":10,"kind":"monitor"})");
+    const json posted = f.standin.record()["posted"];
+    ASSERT_EQ(posted.size(), before + 4) << "every message is answered, as a string the page parses";
     const json a = json::parse(posted[before].get<std::string>()), b = json::parse(posted[before + 1].get<std::string>()),
                c = json::parse(posted[before + 2].get<std::string>()), d = json::parse(posted[before + 3].get<std::string>());
-    EXPECT_EQ(a, json({{"id", 7}, {"reply", R"({"ok":true,"value":false})"}}));
+    EXPECT_EQ(a, json({{"id", 7}, {"ok", true}, {"value", false}}));
     EXPECT_EQ(b["id"], 8);
-    EXPECT_EQ(json::parse(b["reply"].get<std::string>())["ok"], false);
-    EXPECT_NE(json::parse(c["reply"].get<std::string>())["error"].get<std::string>().find("height"), std::string::npos);
+    EXPECT_EQ(b["ok"], false);
+    EXPECT_NE(c["error"].get<std::string>().find("height"), std::string::npos) << c;
     EXPECT_EQ(d["id"], 10);
-    EXPECT_TRUE(json::parse(json::parse(d["reply"].get<std::string>())["value"].dump()).contains("scaleFactor"));
+    EXPECT_TRUE(d["value"].contains("scaleFactor")) << d;
+}
+
+TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
+    Fixture& f = fixture();
+    f.commands.clear();
+    RECT size;
+    GetClientRect(f.hwnd, &size);
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string cases[] = {
+        "", "not json", "null", "[]", "\"text\"", "{}", R"({"id":1})", R"({"id":2,"kind":7})",
+        R"({"id":3,"kind":"invoke"})", R"({"id":4,"kind":"invoke","cmd":["close_window"]})",
+        R"({"id":5,"kind":"invoke","cmd":"copy_to_clipboard","args":[1,2]})",
+        R"({"id":6,"kind":"invoke","cmd":"copy_to_clipboard","args":{"value":{"nested":[[[{}]]]}}})",
+        R"({"id":7,"kind":"invoke","cmd":"resize_window","args":{"width":1e400,"height":10}})",
+        R"({"id":8,"kind":"invoke","cmd":"resize_window","args":{"width":-0,"height":10}})",
+        R"({"id":9,"kind":"teleport"})", "{\"id\":10,\"kind\":\"invoke\",\"cmd\":\"open_url\",\"args\":{\"url\":\"\xff\xfe\"}}",
+        "{\"id\":11,\"kind\":\"invoke\",\"cmd\":\"close_window\",\"args\":" + deep + "}", deep,
+    };
+    for (const std::string& text : cases) {
+        const std::size_t before = f.standin.posted();
+        f.standin.message(text);
+        const json posted = f.standin.record()["posted"];
+        ASSERT_EQ(posted.size(), before + 1) << text.substr(0, 80);
+        const json reply = json::parse(posted[before].get<std::string>(), nullptr, false);
+        ASSERT_TRUE(reply.is_object()) << text.substr(0, 80);
+        EXPECT_EQ(reply["ok"], false) << text.substr(0, 80) << " -> " << reply;
+        EXPECT_TRUE(reply["error"].is_string()) << reply;
+    }
+    // Posted as a JSON value instead of a string: not the shared script's, dropped unanswered.
+    const std::size_t before = f.standin.posted();
+    f.standin.json_message(R"({"id":12,"kind":"invoke","cmd":"close_window"})");
+    EXPECT_EQ(f.standin.posted(), before);
+    for (const std::string& c : f.commands) EXPECT_EQ(c, "resize_window") << "only to be refused by the size check";
+    RECT after;
+    GetClientRect(f.hwnd, &after);
+    EXPECT_TRUE(IsWindow(f.hwnd));
+    EXPECT_TRUE(EqualRect(&size, &after)) << "the window kept its size";
 }
 
 TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
     Fixture& f = fixture();
     f.commands.clear();
-    const json before = f.standin.record();
-    const std::string call = R"({"id":1,"msg":"{\"kind\":\"invoke\",\"cmd\":\"close_window\",\"args\":{}}"})";
-    for (const wchar_t* source : {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""})
-        f.standin.message(call, source);
-    f.standin.json_message(R"({"id":2,"msg":"{\"kind\":\"invoke\",\"cmd\":\"close_window\"}"})");
+    for (const wchar_t* source : {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
+        const std::size_t before = f.standin.posted();
+        f.standin.message(R"({"id":1,"kind":"invoke","cmd":"close_window","args":{}})", source);
+        const json posted = f.standin.record()["posted"];
+        ASSERT_EQ(posted.size(), before + 1);
+        EXPECT_EQ(json::parse(posted[before].get<std::string>()),
+                  json({{"id", 1}, {"ok", false}, {"error", "bridge refused: page is not of the app origin"}}));
+    }
     EXPECT_TRUE(f.commands.empty());
-    EXPECT_EQ(f.standin.record()["postedJson"], before["postedJson"]);
     EXPECT_TRUE(IsWindow(f.hwnd));
 }
 

@@ -66,9 +66,11 @@ TEST(MainWindow, ResizePinAndCloseCommands) {
     EXPECT_EQ(host.set_always_on_top(true), std::nullopt);
     EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-    const std::string monitor = monitor_json(w);
-    EXPECT_NE(monitor.find("\"scaleFactor\":"), std::string::npos) << monitor;
-    EXPECT_NE(monitor.find("\"width\":"), std::string::npos) << monitor;
+    const auto monitor = host.monitor();
+    ASSERT_TRUE(monitor.has_value());
+    EXPECT_GT(monitor->width, 0);
+    EXPECT_GT(monitor->height, 0);
+    EXPECT_GT(monitor->scale_factor, 0);
 
     host.close_window();
     MSG msg;
