@@ -1,21 +1,22 @@
 // Start-up sequence: log header, error hooks, callbacks, configuration, event loop, exit code.
 #include <string>
+#include <utility>
 
 #include "core/config.h"
 #include "core/log.h"
 #include "diag/diagnostics.h"
-#include "host/entry.h"
+#include "host/start.h"
 #include "shell/shell.h"
 
 namespace tarrowin {
 namespace {
 
-void write_log_header() {
+void write_log_header(Platform& p) {
     LogHeaderFacts facts;
-    if (auto exe = executable_path_utf8()) facts.exe_path = *exe;
-    facts.runtime_line = web_runtime_log_line();
-    facts.log_path = log_file_path();
-    for (const auto& line : log_header_lines(facts)) append_log_line(line);
+    if (auto exe = p.executable_path()) facts.exe_path = lossy_utf8(*exe);
+    facts.runtime_line = p.web_runtime_line();
+    facts.log_path = log_file_path(p);
+    for (const auto& line : log_header_lines(facts)) append_log_line(p, line);
 }
 
 // Callbacks run inside the shell's C callbacks: nothing may escape as an exception.
@@ -33,50 +34,54 @@ auto guarded(F f, std::source_location where = std::source_location::current()) 
     };
 }
 
-ShellCallbacks make_callbacks() {
+ShellCallbacks make_callbacks(Platform& p, const Dispatcher& dispatch) {
     ShellCallbacks cb;
-    cb.setup = guarded([]() -> std::optional<std::string> {
-        append_log_line(setup_line(shell_word()));
+    cb.setup = guarded([&p]() -> std::optional<std::string> {
+        append_log_line(p, setup_line(p.shell_word()));
         return std::nullopt;
     });
-    cb.page_load = guarded([](PageLoadEvent e) {
-        append_log_line(e == PageLoadEvent::started ? kLogPageLoadStarted : kLogPageLoadFinished);
+    cb.page_load = guarded([&p](PageLoadEvent e) {
+        append_log_line(p, e == PageLoadEvent::started ? kLogPageLoadStarted : kLogPageLoadFinished);
     });
-    cb.dispatch = guarded([](std::string_view name, const nlohmann::json& args, CommandHost& host) {
-        return dispatch_for_build(name, args, host);
+    cb.dispatch = guarded([dispatch](std::string_view name, const nlohmann::json& args, CommandHost& host) {
+        return dispatch(name, args, host);
     });
     return cb;
 }
 
-AppConfig build_config_on_worker() {
-    AppConfig config;
-    std::string error;
-    auto job = +[](void* out) {
+AppConfig build_config_on_worker(Platform& p, AssetTable assets) {
+    struct Job {
+        AssetTable assets;
+        AppConfig config;
+    } job{std::move(assets), {}};
+    auto run = +[](void* arg) {
+        auto* j = static_cast<Job*>(arg);
         try {
-            *static_cast<AppConfig*>(out) = build_app_config();
+            j->config = build_app_config(std::move(j->assets));
         } catch (const std::exception& e) {
             internal_error(e.what());
         }
     };
-    if (!run_on_big_stack(job, &config, 8u << 20, &error))
-        internal_error("unable to create thread with 8MiB stack: " + error);
-    return config;
+    if (auto ran = p.run_on_big_stack(run, &job, 8u << 20); !ran)
+        internal_error("unable to create thread with 8MiB stack: " + ran.error());
+    return std::move(job.config);
 }
 
 }  // namespace
 
-int host_main() {
-    write_log_header();
+int host_main(Platform& p, const Dispatcher& dispatch, AssetTable assets) {
+    set_platform(p);
+    write_log_header(p);
     install_internal_error_hook();
-    install_crash_handler();
-    const ShellCallbacks callbacks = make_callbacks();
-    const AppConfig config = build_config_on_worker();
-    const ShellResult result = run_shell(config, callbacks);
+    p.install_crash_handler();
+    const ShellCallbacks callbacks = make_callbacks(p, dispatch);
+    const AppConfig config = build_config_on_worker(p, std::move(assets));
+    const ShellResult result = p.run_shell(config, callbacks);
     if (result.start_error) {
         report_fatal(*result.start_error);
         return 1;
     }
-    append_log_line(kLogNormalExit);
+    append_log_line(p, kLogNormalExit);
     return result.exit_code;
 }
 

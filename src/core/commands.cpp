@@ -1,5 +1,7 @@
 #include "core/commands.h"
 
+#include "core/assets.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -106,6 +108,12 @@ bool url_scheme_allowed(std::string_view url) {
 
 bool file_name_marks_portable(std::string_view file_name_utf8) {
     return file_name_utf8.find("\xE4\xBE\xBF\xE6\x90\xBA") != std::string_view::npos;  // 便携
+}
+
+bool path_marks_portable(std::string_view path, std::string_view separators) {
+    const auto at = path.find_last_of(separators);
+    const std::string_view name = at == std::string_view::npos ? path : path.substr(at + 1);
+    return !name.empty() && file_name_marks_portable(lossy_utf8(name));
 }
 
 }  // namespace tarrowin

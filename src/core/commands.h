@@ -45,5 +45,7 @@ inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链�
 
 // is_portable's rule on the executable's file name (UTF-8).
 bool file_name_marks_portable(std::string_view file_name_utf8);
+// The same rule on a whole path: only its last component (after any of `separators`) counts.
+bool path_marks_portable(std::string_view path, std::string_view separators);
 
 }  // namespace tarrowin

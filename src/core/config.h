@@ -37,7 +37,7 @@ struct AppConfig {
     AssetTable assets;
 };
 
-// Built once at start-up; checks that the page it embeds can be served.
-AppConfig build_app_config();
+// Built once at start-up around the embedded asset table; checks that the page can be served.
+AppConfig build_app_config(AssetTable assets);
 
 }  // namespace tarrowin

@@ -21,6 +21,33 @@ std::vector<std::string> log_header_lines(const LogHeaderFacts& f) {
     return lines;
 }
 
+std::vector<std::string> log_candidates(Platform& p) {
+    std::vector<std::string> out;
+    if (const auto exe = p.executable_path(); exe && !parent_folder(p, *exe).empty())
+        out.push_back(join_path(p, parent_folder(p, *exe), kLogFileName));
+    if (const auto state = p.user_state_folder())
+        out.push_back(join_path(p, join_path(p, *state, kLogFolderName), kLogFileName));
+    if (const auto temp = p.temp_folder()) out.push_back(join_path(p, *temp, kLogFileName));
+    return out;
+}
+
+std::optional<std::string> log_file_path(Platform& p) {
+    for (const std::string& candidate : log_candidates(p))
+        if (p.make_folders(std::string(parent_folder(p, candidate))) && p.can_append(candidate)) return candidate;
+    return std::nullopt;
+}
+
+std::optional<std::string> log_file_path() { return log_file_path(platform()); }
+
+void append_log_line(Platform& p, std::string_view text) {
+    const auto path = log_file_path(p);
+    if (!path) return;
+    if (const auto size = p.file_size(*path); size && log_needs_truncation(*size)) p.truncate_file(*path);
+    p.append_to_file(*path, format_log_line(p.local_time(), text));
+}
+
+void append_log_line(std::string_view text) { append_log_line(platform(), text); }
+
 std::string setup_line(std::string_view shell_word) {
     return std::string(shell_word) + " setup 完成（窗口/WebView 已建）";
 }

@@ -1,5 +1,6 @@
-// Startup log: line format, size rule, header lines and candidate order. The file work
-// itself lives in each platform's log_file.cpp.
+// Startup log: line format, size rule, header lines, and the places it may go, in order:
+// beside the executable, the per-user state folder + "Tarrowin", the temporary folder. The
+// file work itself is the platform's (core/platform.h).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -7,15 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform.h"
+
 namespace tarrowin {
 
 inline constexpr std::string_view kLogFileName = "启动日志.txt";
 inline constexpr std::string_view kLogFolderName = "Tarrowin";
 inline constexpr std::uint64_t kLogSizeLimit = 65536;
 
-struct LocalTime {
-    int year, month, day, hour, minute, second;
-};
 
 // "2026-03-07 09:05:02  text\n"; line breaks inside `text` are kept as they are.
 std::string format_log_line(const LocalTime& t, std::string_view text);
@@ -36,8 +36,13 @@ inline constexpr std::string_view kLogPageLoadFinished = "页面加载完成";
 inline constexpr std::string_view kLogNormalExit = "程序正常退出";
 std::string setup_line(std::string_view shell_word);
 
-// The platform's half: appends one line (never fails visibly) and reports where the log is.
-void append_log_line(std::string_view text);
-std::optional<std::string> log_file_path();
+// The places the log may go, in order of preference.
+std::vector<std::string> log_candidates(Platform& p);
+// The first place whose folder can be had and whose file can be opened for appending.
+std::optional<std::string> log_file_path(Platform& p);
+std::optional<std::string> log_file_path();  // on the registered platform
+// Appends one line to the log (emptying a file over the limit first); never fails visibly.
+void append_log_line(Platform& p, std::string_view text);
+void append_log_line(std::string_view text);  // on the registered platform
 
 }  // namespace tarrowin

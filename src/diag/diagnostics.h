@@ -1,4 +1,4 @@
-// Fatal reporting shared by both platforms, and the platform hooks it stands on.
+// Fatal reporting shared by both platforms (on the registered platform, core/platform.h).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -20,18 +20,5 @@ void install_internal_error_hook();
 
 // Atomically takes the process-wide fatal flag; true for the first caller only.
 bool take_fatal_flag();
-
-// --- platform side -------------------------------------------------------------------
-// Shows the notice box and returns when the user has closed it; any thread may call it.
-void show_notice_box(std::string_view caption, std::string_view text);
-// Native crash reporting (signal handlers on Linux, unhandled-exception filter on Windows).
-void install_crash_handler();
-// The web runtime: its header line for the log, and whether it was found.
-std::string web_runtime_log_line();
-bool web_runtime_found();
-// Gives the calling thread a name visible to debuggers.
-void name_this_thread(const char* name);
-// Runs `fn` on a thread with the given stack size and waits; false if it cannot be started.
-bool run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes, std::string* error);
 
 }  // namespace tarrowin

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/notice.h"
+#include "core/platform.h"
 #include "diag/diagnostics.h"
 
 namespace tarrowin {
@@ -16,18 +17,19 @@ bool take_fatal_flag() { return !g_fatal.exchange(true); }
 
 void report_fatal(std::string_view message) {
     if (!take_fatal_flag()) return;
-    append_log_line(kFatalLogBanner);
-    append_log_line(message);
-    const std::string text = fatal_box_text(web_runtime_found(), message, log_file_path());
+    Platform& p = platform();
+    append_log_line(p, kFatalLogBanner);
+    append_log_line(p, message);
+    const std::string text = fatal_box_text(p.web_runtime_found(), message, log_file_path(p));
     const std::string caption(kFatalCaption);
     try {
         std::thread box([&] {
-            name_this_thread("fatal-dialog");
-            show_notice_box(caption, text);
+            p.name_this_thread("fatal-dialog");
+            p.show_notice_box(caption, text);
         });
         box.join();
     } catch (const std::system_error&) {
-        show_notice_box(caption, text);
+        p.show_notice_box(caption, text);
     }
     std::_Exit(1);
 }

@@ -1,6 +1,6 @@
 // The seam between the host and a web-view shell adapter (WebKitGTK on Linux, WebView2 on
-// Windows). The host hands over its configuration and three callbacks; the adapter owns the
-// window, the web view, the page's origin and the bridge transport.
+// Windows). The host hands its configuration and three callbacks to Platform::run_shell; the
+// adapter owns the window, the web view, the page's origin and the bridge transport.
 #pragma once
 #include <functional>
 #include <optional>
@@ -26,11 +26,5 @@ struct ShellResult {
     int exit_code = 0;
     std::optional<std::string> start_error;  // the shell could not build or start
 };
-
-// Builds the application and runs its event loop on the calling (main) thread.
-ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks);
-
-// A fixed word naming the shell, used at the start of the setup log line.
-std::string_view shell_word();
 
 }  // namespace tarrowin

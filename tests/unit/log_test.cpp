@@ -4,6 +4,9 @@
 #include "core/log.h"
 #include "core/notice.h"
 
+#include <map>
+#include <set>
+
 using namespace tarrowin;
 
 TEST(Log, LineFormat) {
@@ -30,4 +33,104 @@ TEST(Log, Header) {
     EXPECT_EQ(bare[1], "exe = 取不到");
     EXPECT_EQ(bare[2], "WebView2 = 未找到（界面会画不出来）");
     EXPECT_EQ(setup_line("WebKitGTK"), "WebKitGTK setup 完成（窗口/WebView 已建）");
+}
+
+namespace {
+
+// A platform whose files live in memory: folders that may be written to, files with contents.
+struct MemoryPlatform : Platform {
+    std::string separators = "/";
+    std::optional<std::string> exe, state, temp;
+    std::set<std::string> writable;  // folders in which files can be created
+    std::map<std::string, std::string> files;
+
+    ShellResult run_shell(const AppConfig&, const ShellCallbacks&) override { return {}; }
+    std::string_view shell_word() const override { return "Test"; }
+    std::string web_runtime_line() override { return "Test = 1"; }
+    bool web_runtime_found() override { return true; }
+    std::optional<std::string> executable_path() override { return exe; }
+    std::string_view path_separators() const override { return separators; }
+    std::optional<std::string> user_state_folder() override { return state; }
+    std::optional<std::string> temp_folder() override { return temp; }
+    LocalTime local_time() override { return {2026, 12, 16, 8, 30, 0}; }
+    bool make_folders(const std::string& folder) override {
+        for (const auto& w : writable)
+            if (folder == w || folder.starts_with(w + separators[0])) {
+                writable.insert(folder);
+                return true;
+            }
+        return false;
+    }
+    bool can_append(const std::string& path) override {
+        if (!writable.contains(std::string(parent_folder(*this, path)))) return false;
+        files[path];
+        return true;
+    }
+    std::optional<std::uint64_t> file_size(const std::string& path) override {
+        auto f = files.find(path);
+        if (f == files.end()) return std::nullopt;
+        return f->second.size();
+    }
+    void truncate_file(const std::string& path) override { files[path].clear(); }
+    void append_to_file(const std::string& path, std::string_view bytes) override { files[path] += bytes; }
+    void show_notice_box(std::string_view, std::string_view) override {}
+    void install_crash_handler() override {}
+    void name_this_thread(const char*) override {}
+    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {
+        fn(arg);
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST(LogPlace, BesideTheExecutableElseTheStateFolderElseTemp) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> writable;
+        bool has_state;
+        std::optional<std::string> want;
+    } cases[] = {
+        {"exe folder writable", {"/opt/t", "/home/u/.local/state", "/tmp"}, true, "/opt/t/启动日志.txt"},
+        {"exe folder read-only", {"/home/u/.local/state", "/tmp"}, true, "/home/u/.local/state/Tarrowin/启动日志.txt"},
+        {"no state folder known", {"/tmp"}, false, "/tmp/启动日志.txt"},
+        {"state folder read-only", {"/tmp"}, true, "/tmp/启动日志.txt"},
+        {"nowhere", {}, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform p;
+        p.exe = "/opt/t/tarrowin";
+        if (c.has_state) p.state = "/home/u/.local/state";
+        p.temp = "/tmp";
+        p.writable.insert(c.writable.begin(), c.writable.end());
+        EXPECT_EQ(log_file_path(p), c.want) << c.name;
+        append_log_line(p, "setup 完成");
+        if (c.want) EXPECT_EQ(p.files[*c.want], "2026-12-16 08:30:00  setup 完成\n") << c.name;
+        else EXPECT_TRUE(p.files.empty()) << c.name;
+    }
+}
+
+TEST(LogPlace, WindowsSeparatorsAndAnExecutableWithoutAFolder) {
+    MemoryPlatform p;
+    p.separators = "\\/";
+    p.exe = "C:\\Games\\tarrowin.exe";
+    p.state = "C:\\Users\\u\\AppData\\Local";
+    p.writable = {"C:\\Users\\u\\AppData\\Local"};
+    EXPECT_EQ(log_candidates(p), (std::vector<std::string>{"C:\\Games\\启动日志.txt", "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt"}));
+    EXPECT_EQ(log_file_path(p), "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt");
+    p.exe = "tarrowin.exe";  // no folder to put a log beside
+    EXPECT_EQ(log_candidates(p).size(), 1u);
+}
+
+TEST(LogPlace, AFileOverTheLimitIsEmptiedBeforeTheNextLine) {
+    for (std::size_t size : {std::size_t{65536}, std::size_t{65537}}) {
+        MemoryPlatform p;
+        p.exe = "/opt/t/tarrowin";
+        p.writable = {"/opt/t"};
+        p.files["/opt/t/启动日志.txt"] = std::string(size, 'x');
+        append_log_line(p, "line");
+        const std::string& log = p.files["/opt/t/启动日志.txt"];
+        EXPECT_EQ(log.size(), (size > 65536 ? 0 : size) + std::string("2026-12-16 08:30:00  line\n").size()) << size;
+        EXPECT_TRUE(log.ends_with("  line\n"));
+    }
 }

@@ -55,7 +55,7 @@ struct Packed {
 }  // namespace
 
 TEST(Serve, PathsNamingNoAssetGetThePage) {
-    const AppConfig config = build_app_config();
+    const AppConfig config = build_app_config(embedded_assets());
     const std::string page = read_source("frontend/index.html");
     for (const char* path : {"/", "", "/index.html", "/chest", "/no/such/thing", "/index.html/"}) {
         auto r = serve_request(config.assets, config.policy, path, counter);
@@ -67,7 +67,7 @@ TEST(Serve, PathsNamingNoAssetGetThePage) {
 }
 
 TEST(Serve, ChestImageIsSvgWithoutPolicy) {
-    const AppConfig config = build_app_config();
+    const AppConfig config = build_app_config(embedded_assets());
     for (const char* path : {"/chest.svg", "/chest%2Esvg", "chest.svg"}) {
         auto r = serve_request(config.assets, config.policy, path);
         ASSERT_TRUE(r) << path;
@@ -78,7 +78,7 @@ TEST(Serve, ChestImageIsSvgWithoutPolicy) {
 }
 
 TEST(Serve, EachAnswerHasAFreshNonceAndTheScriptHash) {
-    const AppConfig config = build_app_config();
+    const AppConfig config = build_app_config(embedded_assets());
     auto a = serve_request(config.assets, config.policy, "/");
     auto b = serve_request(config.assets, config.policy, "/");
     ASSERT_TRUE(a && b);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "windows/win_text.h"
+#include "windows/win32_text.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/win_commands.h"
-#include "windows/win_text.h"
+#include "windows/win32_commands.h"
+#include "windows/win32_text.h"
 
 using namespace tarrowin;
 

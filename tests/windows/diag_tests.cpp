@@ -14,9 +14,10 @@
 
 #include "core/log.h"
 #include "diag/diagnostics.h"
-#include "windows/runtime_check.h"
+#include "windows/win32_platform.h"
+#include "windows/wv2_runtime_check.h"
 #include "test_support.h"
-#include "windows/win_text.h"
+#include "windows/win32_text.h"
 
 using namespace tarrowin;
 using test::read_all;
@@ -171,11 +172,11 @@ TEST(Runtime, FirstDigitNamedEntryUnderTheBasesWins) {
     SetEnvironmentVariableW(L"ProgramFiles", nullptr);
     SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
     EXPECT_FALSE(find_webview2_runtime()) << "letter-named entries only";
-    EXPECT_EQ(web_runtime_log_line(), "WebView2 = 未找到（界面会画不出来）");
+    EXPECT_EQ(Win32Platform().web_runtime_line(), "WebView2 = 未找到（界面会画不出来）");
     CreateDirectoryW((app + L"\\131.0.2903.86").c_str(), nullptr);
     ASSERT_TRUE(find_webview2_runtime());
     EXPECT_EQ(*find_webview2_runtime(), app + L"\\131.0.2903.86");
-    EXPECT_EQ(web_runtime_log_line(), "WebView2 = " + to_utf8(app) + "\\131.0.2903.86");
+    EXPECT_EQ(Win32Platform().web_runtime_line(), "WebView2 = " + to_utf8(app) + "\\131.0.2903.86");
 }
 
 TEST(Fatal, ReportEndsWithExitCodeOneAfterTheBox) {
@@ -211,8 +212,10 @@ TEST(Fatal, TwoThreadsFailingAtOnceGiveOneReport) {
 }
 
 int main(int argc, char** argv) {
+    static Win32Platform windows;
+    set_platform(windows);
     if (argc == 2 && std::strcmp(argv[1], "--crash") == 0) {
-        install_crash_handler();
+        platform().install_crash_handler();
         volatile int* p = nullptr;
         *p = 1;
         return 3;

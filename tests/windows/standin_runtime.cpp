@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "windows/win_text.h"
+#include "windows/win32_text.h"
 
 using tarrowin::to_utf8;
 using tarrowin::to_wide;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "windows/win_text.h"
+#include "windows/win32_text.h"
 
 namespace tarrowin::test {
 

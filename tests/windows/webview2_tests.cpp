@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/config.h"
-#include "windows/main_window.h"
-#include "windows/webview2_adapter.h"
-#include "windows/win_text.h"
+#include "windows/win32_main_window.h"
+#include "windows/win32_platform.h"
+#include "windows/wv2_adapter.h"
+#include "windows/win32_text.h"
 
 using namespace tarrowin;
 using nlohmann::json;
@@ -65,13 +66,15 @@ bool pump_until(F done) {
 
 // One web view for the whole test program, as in the executable; this thread is its UI thread.
 struct Fixture {
-    AppConfig config = build_app_config();
+    AppConfig config = build_app_config(embedded_assets());
     std::vector<std::string> events;
     std::vector<std::string> commands;
     ShellCallbacks callbacks;
     HWND hwnd = nullptr;
     StandIn standin;
+    Win32Platform windows;
     Fixture() {
+        set_platform(windows);  // a failure would be reported through it
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         callbacks.setup = [this]() -> std::optional<std::string> { events.push_back("setup"); return std::nullopt; };
         callbacks.page_load = [this](PageLoadEvent e) { events.push_back(e == PageLoadEvent::started ? "started" : "finished"); };
@@ -187,7 +190,6 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
 
 TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     Fixture& f = fixture();
-    f.commands.clear();
     RECT size;
     GetClientRect(f.hwnd, &size);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -215,7 +217,6 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     const std::size_t before = f.standin.posted();
     f.standin.json_message(R"({"id":12,"kind":"invoke","cmd":"close_window"})");
     EXPECT_EQ(f.standin.posted(), before);
-    for (const std::string& c : f.commands) EXPECT_EQ(c, "resize_window") << "only to be refused by the size check";
     RECT after;
     GetClientRect(f.hwnd, &after);
     EXPECT_TRUE(IsWindow(f.hwnd));

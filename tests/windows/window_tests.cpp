@@ -14,8 +14,9 @@
 #include "core/config.h"
 #include "diag/diagnostics.h"
 #include "shell/shell.h"
-#include "windows/main_window.h"
-#include "windows/win_text.h"
+#include "windows/win32_platform.h"
+#include "windows/win32_main_window.h"
+#include "windows/win32_text.h"
 #include "test_support.h"
 
 using namespace tarrowin;
@@ -86,7 +87,7 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
     // apartment. The window stays hidden: under wine, showing a window puts its thread into an
     // apartment of its own accord, which would hide a shell that forgot to enter one.
     ASSERT_TRUE(take_fatal_flag()) << "a failed start must come back here, not end this program with a box";
-    AppConfig config = build_app_config();
+    AppConfig config = build_app_config(embedded_assets());
     config.window.visible = false;
     config.window.focus = false;
     std::atomic<bool> setup{false};
@@ -102,11 +103,11 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
         return std::nullopt;
     };
     callbacks.page_load = [](PageLoadEvent) {};
-    callbacks.dispatch = [](std::string_view n, std::string_view a, CommandHost& h) { return dispatch_command(n, a, h); };
+    callbacks.dispatch = dispatch_command;
     ShellResult result;
     std::thread ui([&] {
         thread_id = GetCurrentThreadId();
-        result = run_shell(config, callbacks);
+        result = Win32Platform().run_shell(config, callbacks);
     });
     for (int i = 0; i < 500 && !setup; ++i) Sleep(10);
     if (!setup) PostThreadMessageW(thread_id, kExitMessage, 0, 0);
@@ -164,7 +165,7 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
 
         const std::string t = to_utf8(text), log_path = to_utf8(dir + L"\\启动日志.txt");
         EXPECT_EQ(t.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n", 0), 0u) << t;
-        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/shell_webview2.cpp:"), std::string::npos) << t;
+        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos) << t;
         EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
         EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path), std::string::npos) << t;
 

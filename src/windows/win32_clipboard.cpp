@@ -1,8 +1,8 @@
 // copy_to_clipboard on Win32: Unicode text always, plain text as well for pure ASCII.
 #include <windows.h>
 
-#include "windows/win_commands.h"
-#include "windows/win_text.h"
+#include "windows/win32_commands.h"
+#include "windows/win32_text.h"
 
 namespace tarrowin {
 namespace {

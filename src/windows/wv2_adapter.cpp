@@ -1,4 +1,4 @@
-#include "windows/webview2_adapter.h"
+#include "windows/wv2_adapter.h"
 
 #include <shlwapi.h>
 
@@ -8,9 +8,9 @@
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "shell/bridge_script.h"
-#include "windows/com_handler.h"
-#include "windows/main_window.h"
-#include "windows/win_text.h"
+#include "windows/win32_com.h"
+#include "windows/win32_main_window.h"
+#include "windows/win32_text.h"
 #include "windows/wv2_sdk.h"
 
 namespace tarrowin {

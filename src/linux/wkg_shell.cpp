@@ -8,10 +8,11 @@
 
 #include "core/bridge.h"
 #include "core/serve.h"
-#include "linux/drag_regions.h"
+#include "linux/wkg_drag_regions.h"
 #include "linux/gtk_window.h"
-#include "linux/window_icon.h"
+#include "linux/gtk_window_icon.h"
 #include "shell/bridge_script.h"
+#include "linux/wkg_shell.h"
 #include "shell/shell.h"
 #include "diag/diagnostics.h"
 
@@ -227,9 +228,7 @@ void create_main_window(Shell* shell) {
 
 }  // namespace
 
-std::string_view shell_word() { return "WebKitGTK"; }
-
-ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     Shell shell{&config, &callbacks, {}};
     g_idle_add(

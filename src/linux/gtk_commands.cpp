@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "core/assets.h"
-#include "linux/executable_path.h"
+#include "core/platform.h"
 #include "linux/gtk_window.h"
 
 namespace tarrowin {
@@ -72,11 +72,6 @@ void GtkCommandHost::begin_drag() {
                                static_cast<gint>(b.y_root), b.time);
 }
 
-bool GtkCommandHost::is_portable() {
-    const auto path = executable_path();
-    if (!path) return false;
-    const auto name = std::filesystem::path(*path).filename().string();
-    return !name.empty() && file_name_marks_portable(lossy_utf8(name));
-}
+bool GtkCommandHost::is_portable() { return running_copy_is_portable(platform()); }
 
 }  // namespace tarrowin

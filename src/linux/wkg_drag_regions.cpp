@@ -1,4 +1,4 @@
-#include "linux/drag_regions.h"
+#include "linux/wkg_drag_regions.h"
 
 namespace tarrowin {
 

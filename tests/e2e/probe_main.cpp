@@ -1,6 +1,6 @@
-// Dispatcher of the probe build: the shipped commands plus the fault triggers that let the
-// end-to-end tests provoke the failure routes of a running host. The page calls
-// "probe_fault"; TARROWIN_PROBE_FAULT says which fault it gets.
+// Entry of the probe build: the Linux host with a dispatcher that adds, in front of the shipped
+// commands, the fault triggers that let the end-to-end tests provoke the failure routes of a
+// running host. The page calls "probe_fault"; TARROWIN_PROBE_FAULT says which fault it gets.
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "diag/diagnostics.h"
-#include "host/entry.h"
+#include "core/commands.h"
+#include "linux/linux_platform.h"
 
 namespace tarrowin {
+namespace {
 
-CommandReply dispatch_for_build(std::string_view name, const nlohmann::json& args, CommandHost& host) {
+CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, CommandHost& host) {
     if (name != "probe_fault") return dispatch_command(name, args, host);
     const char* env = std::getenv("TARROWIN_PROBE_FAULT");
     const std::string fault = env ? env : "";
@@ -31,4 +33,7 @@ CommandReply dispatch_for_build(std::string_view name, const nlohmann::json& arg
     return {true, "null"};
 }
 
+}  // namespace
 }  // namespace tarrowin
+
+int main() { return tarrowin::linux_main(tarrowin::probe_dispatch, tarrowin::embedded_assets()); }

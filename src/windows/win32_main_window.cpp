@@ -1,9 +1,9 @@
-#include "windows/main_window.h"
+#include "windows/win32_main_window.h"
 
 #include <cmath>
 
-#include "windows/win_commands.h"
-#include "windows/win_text.h"
+#include "windows/win32_commands.h"
+#include "windows/win32_text.h"
 
 namespace tarrowin {
 namespace {

@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include "diag/diagnostics.h"
-#include "windows/win_text.h"
+#include "windows/win32_platform.h"
+#include "windows/win32_text.h"
 
 namespace tarrowin {
 namespace {
@@ -28,7 +29,7 @@ DWORD WINAPI raise_box(void* param) {
 
 }  // namespace
 
-void show_notice_box(std::string_view caption, std::string_view text) {
+void show_win32_notice_box(std::string_view caption, std::string_view text) {
     const std::wstring wcaption = to_wide(caption), wtext = to_wide(text);
     auto* copy = new std::wstring(wcaption);
     if (HANDLE raiser = CreateThread(nullptr, 0, raise_box, copy, 0, nullptr))

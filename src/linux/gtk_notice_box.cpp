@@ -18,8 +18,8 @@
 #include "core/log.h"
 #include "core/notice.h"
 #include "diag/diagnostics.h"
-#include "linux/executable_path.h"
-#include "linux/notice_helper.h"
+#include "core/platform.h"
+#include "linux/gtk_notice_box.h"
 
 extern char** environ;
 
@@ -98,8 +98,8 @@ void crash_handler(int sig) {
 
 }  // namespace
 
-void show_notice_box(std::string_view caption, std::string_view text) {
-    const auto exe = executable_path();
+void show_gtk_notice_box(std::string_view caption, std::string_view text) {
+    const auto exe = platform().executable_path();
     if (exe) {
         auto env = env_with({{kCaptionVar, std::string(caption)}, {kTextVar, std::string(text)}});
         std::vector<char*> envp;
@@ -118,8 +118,8 @@ void show_notice_box(std::string_view caption, std::string_view text) {
     show_dialog(c.c_str(), t.c_str());
 }
 
-void install_crash_handler() {
-    if (const auto exe = executable_path(); exe && exe->size() < sizeof g_exe)
+void install_linux_crash_handler() {
+    if (const auto exe = platform().executable_path(); exe && exe->size() < sizeof g_exe)
         std::memcpy(g_exe, exe->c_str(), exe->size() + 1);
     g_crash_env_store = env_with({});
     std::snprintf(g_crash_slot, sizeof g_crash_slot, "%s=00000000", kCrashVar);

@@ -6,9 +6,10 @@
 
 #include "diag/diagnostics.h"
 #include "shell/shell.h"
-#include "windows/main_window.h"
-#include "windows/webview2_adapter.h"
-#include "windows/win_text.h"
+#include "windows/wv2_shell.h"
+#include "windows/win32_main_window.h"
+#include "windows/wv2_adapter.h"
+#include "windows/win32_text.h"
 
 namespace tarrowin {
 namespace {
@@ -34,9 +35,7 @@ private:
 
 }  // namespace
 
-std::string_view shell_word() { return "WebView2"; }
-
-ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
     const ComApartment apartment;
     if (FAILED(apartment.result()))
         return {1, "CoInitializeEx (single-threaded apartment): " + system_error_text(static_cast<DWORD>(apartment.result()))};

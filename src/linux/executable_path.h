@@ -1,8 +1,0 @@
-// Where the running executable lies (from /proc/self/exe).
-#pragma once
-#include <optional>
-#include <string>
-
-namespace tarrowin {
-std::optional<std::string> executable_path();
-}

@@ -1,0 +1,122 @@
+#include "linux/linux_platform.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <webkit2/webkit2.h>
+
+#include "host/start.h"
+#include "linux/gtk_notice_box.h"
+#include "linux/wkg_shell.h"
+
+namespace tarrowin {
+
+namespace fs = std::filesystem;
+
+ShellResult LinuxPlatform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    return run_wkg_shell(config, callbacks);
+}
+
+std::string LinuxPlatform::web_runtime_line() {
+    return "WebKitGTK = " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+}
+
+std::optional<std::string> LinuxPlatform::executable_path() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || p.empty()) return std::nullopt;
+    return p.string();
+}
+
+std::optional<std::string> LinuxPlatform::user_state_folder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') return state;
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/state";
+    return std::nullopt;
+}
+
+std::optional<std::string> LinuxPlatform::temp_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? tmp : "/tmp";
+}
+
+LocalTime LinuxPlatform::local_time() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+bool LinuxPlatform::make_folders(const std::string& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder, ec) || fs::create_directories(folder, ec);
+}
+
+bool LinuxPlatform::can_append(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::optional<std::uint64_t> LinuxPlatform::file_size(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void LinuxPlatform::truncate_file(const std::string& path) { (void)::truncate(path.c_str(), 0); }
+
+void LinuxPlatform::append_to_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+}
+
+void LinuxPlatform::show_notice_box(std::string_view caption, std::string_view text) {
+    show_gtk_notice_box(caption, text);
+}
+
+void LinuxPlatform::install_crash_handler() { install_linux_crash_handler(); }
+
+void LinuxPlatform::name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
+std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    int rc = pthread_attr_setstacksize(&attr, stack_bytes);
+    pthread_t thread{};
+    struct Job {
+        void (*fn)(void*);
+        void* arg;
+    } job{fn, arg};
+    if (rc == 0)
+        rc = pthread_create(
+            &thread, &attr,
+            +[](void* p) -> void* {
+                auto* j = static_cast<Job*>(p);
+                j->fn(j->arg);
+                return nullptr;
+            },
+            &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) return std::unexpected(std::string(std::strerror(rc)));
+    pthread_join(thread, nullptr);
+    return {};
+}
+
+int linux_main(const Dispatcher& dispatch, AssetTable assets) {
+    static LinuxPlatform platform;
+    set_platform(platform);
+    if (auto rc = run_notice_helper_if_asked()) return *rc;
+    return host_main(platform, dispatch, assets);
+}
+
+}  // namespace tarrowin

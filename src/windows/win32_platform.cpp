@@ -1,0 +1,181 @@
+// The Windows platform: the runtime check, where things are, file work for the log, threads.
+#include <windows.h>
+
+#include "core/notice.h"
+#include "windows/win32_platform.h"
+#include "windows/wv2_shell.h"
+#include "windows/wv2_runtime_check.h"
+#include "windows/win32_text.h"
+
+namespace tarrowin {
+
+std::optional<std::wstring> find_webview2_runtime() {
+    for (const wchar_t* var : {L"ProgramFiles(x86)", L"ProgramFiles", L"LOCALAPPDATA"}) {
+        std::wstring base;
+        if (!env_var(var, &base)) continue;
+        const std::wstring folder = base + L"\\Microsoft\\EdgeWebView\\Application";
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        std::optional<std::wstring> hit;
+        do {
+            const std::string name = to_utf8(fd.cFileName);
+            if (!name.empty() && name[0] >= '0' && name[0] <= '9') hit = folder + L"\\" + fd.cFileName;
+        } while (!hit && FindNextFileW(find, &fd));
+        FindClose(find);
+        if (hit) return hit;
+    }
+    return std::nullopt;
+}
+
+std::wstring module_path() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return buf.substr(0, n);
+        if (buf.size() > 32768) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+bool env_var(const wchar_t* name, std::wstring* value) {
+    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return false;
+    std::wstring v(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(name, v.data(), n);
+    if (got == 0 || got >= n) return false;
+    v.resize(got);
+    *value = v;
+    return true;
+}
+
+namespace {
+
+bool is_folder(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates the folder with any missing parents; false when it cannot be had (a file of that
+// name, a read-only parent).
+bool ensure_folder(const std::wstring& folder) {
+    if (is_folder(folder)) return true;
+    if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const auto slash = folder.find_last_of(L"\\/");
+    if (slash != std::wstring::npos && slash > 2) ensure_folder(folder.substr(0, slash));
+    return CreateDirectoryW(folder.c_str(), nullptr) || is_folder(folder);
+}
+
+// Owns one file handle.
+class File {
+public:
+    explicit File(HANDLE h) : h_(h) {}
+    ~File() {
+        if (ok()) CloseHandle(h_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+File open_append(const std::string& path) {
+    return File(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+ShellResult Win32Platform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    return run_wv2_shell(config, callbacks);
+}
+
+std::string Win32Platform::web_runtime_line() {
+    if (auto path = find_webview2_runtime()) return "WebView2 = " + to_utf8(*path);
+    return std::string(kRuntimeMissingLine);
+}
+
+bool Win32Platform::web_runtime_found() { return find_webview2_runtime().has_value(); }
+
+std::optional<std::string> Win32Platform::executable_path() {
+    const std::wstring p = module_path();
+    if (p.empty()) return std::nullopt;
+    return to_utf8(p);
+}
+
+std::optional<std::string> Win32Platform::user_state_folder() {
+    std::wstring v;
+    if (!env_var(L"LOCALAPPDATA", &v)) return std::nullopt;
+    return to_utf8(v);
+}
+
+std::optional<std::string> Win32Platform::temp_folder() {
+    std::wstring v;
+    if (!env_var(L"TEMP", &v)) return std::nullopt;
+    return to_utf8(v);
+}
+
+LocalTime Win32Platform::local_time() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+bool Win32Platform::make_folders(const std::string& folder) { return ensure_folder(to_wide(folder)); }
+
+bool Win32Platform::can_append(const std::string& path) { return open_append(path).ok(); }
+
+std::optional<std::uint64_t> Win32Platform::file_size(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA attr;
+    if (!GetFileAttributesExW(to_wide(path).c_str(), GetFileExInfoStandard, &attr)) return std::nullopt;
+    return (static_cast<std::uint64_t>(attr.nFileSizeHigh) << 32) | attr.nFileSizeLow;
+}
+
+void Win32Platform::truncate_file(const std::string& path) {
+    File f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+void Win32Platform::append_to_file(const std::string& path, std::string_view bytes) {
+    const File f = open_append(path);
+    if (!f.ok()) return;
+    DWORD written = 0;
+    WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void Win32Platform::show_notice_box(std::string_view caption, std::string_view text) { show_win32_notice_box(caption, text); }
+
+void Win32Platform::install_crash_handler() { install_win32_crash_filter(); }
+
+void Win32Platform::name_this_thread(const char* name) {
+    // SetThreadDescription exists from Windows 10 1607 on; look it up rather than link it.
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    if (HMODULE k = GetModuleHandleW(L"kernel32.dll"))
+        if (auto fn = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(k, "SetThreadDescription"))))
+            fn(GetCurrentThread(), to_wide(name).c_str());
+}
+
+std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
+    struct Job {
+        void (*fn)(void*);
+        void* arg;
+    } job{fn, arg};
+    HANDLE t = CreateThread(
+        nullptr, stack_bytes,
+        [](void* p) -> DWORD {
+            auto* j = static_cast<Job*>(p);
+            j->fn(j->arg);
+            return 0;
+        },
+        &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!t) return std::unexpected("CreateThread failed with error " + std::to_string(GetLastError()));
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    return {};
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,35 @@
+// The Windows platform: Win32 for files, boxes and crashes, WebView2 for the shell.
+#pragma once
+#include "core/assets.h"
+#include "core/bridge.h"
+#include "core/platform.h"
+
+namespace tarrowin {
+
+class Win32Platform final : public Platform {
+public:
+    ShellResult run_shell(const AppConfig& config, const ShellCallbacks& callbacks) override;
+    std::string_view shell_word() const override { return "WebView2"; }
+    std::string web_runtime_line() override;
+    bool web_runtime_found() override;
+    std::optional<std::string> executable_path() override;
+    std::string_view path_separators() const override { return "\\/"; }
+    std::optional<std::string> user_state_folder() override;
+    std::optional<std::string> temp_folder() override;
+    LocalTime local_time() override;
+    bool make_folders(const std::string& folder) override;
+    bool can_append(const std::string& path) override;
+    std::optional<std::uint64_t> file_size(const std::string& path) override;
+    void truncate_file(const std::string& path) override;
+    void append_to_file(const std::string& path, std::string_view bytes) override;
+    void show_notice_box(std::string_view caption, std::string_view text) override;
+    void install_crash_handler() override;
+    void name_this_thread(const char* name) override;
+    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) override;
+};
+
+// Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).
+void show_win32_notice_box(std::string_view caption, std::string_view text);
+void install_win32_crash_filter();
+
+}  // namespace tarrowin
