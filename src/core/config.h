@@ -3,12 +3,13 @@
 #include <string_view>
 
 #include "core/assets.h"
+#include "core/product.h"
 
 namespace tarrowin {
 
-inline constexpr std::string_view kProductName = "Tarrowin";
-inline constexpr std::string_view kVersion = "1.1.0";
-inline constexpr std::string_view kIdentifier = "com.vrk.kessivar";
+inline constexpr std::string_view kProductName = TARROWIN_PRODUCT_NAME;
+inline constexpr std::string_view kVersion = TARROWIN_VERSION;
+inline constexpr std::string_view kIdentifier = TARROWIN_IDENTIFIER;
 
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self' 'unsafe-inline'; script-src-attr 'unsafe-inline'; "
@@ -19,7 +20,7 @@ inline constexpr std::string_view kContentSecurityPolicy =
 struct WindowConfig {
     std::string_view label = "main";
     std::string_view url = "index.html";
-    std::string_view title = "Quillomar";
+    std::string_view title = TARROWIN_WINDOW_TITLE;
     int width = 500;   // logical pixels
     int height = 600;
     bool decorations = false;

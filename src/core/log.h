@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "core/product.h"
 
 namespace tarrowin {
 
 inline constexpr std::string_view kLogFileName = "启动日志.txt";
-inline constexpr std::string_view kLogFolderName = "Tarrowin";
+inline constexpr std::string_view kLogFolderName = TARROWIN_PRODUCT_NAME;
 inline constexpr std::uint64_t kLogSizeLimit = 65536;
 
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/product.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
@@ -62,8 +63,8 @@ HWND create_main_window(const WindowConfig& wc) {
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = window_proc;
     cls.hInstance = self;
-    cls.hIcon = LoadIconW(self, MAKEINTRESOURCEW(32512));
-    cls.hIconSm = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(32512), IMAGE_ICON, 16, 16, 0));
+    cls.hIcon = LoadIconW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID));
+    cls.hIconSm = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID), IMAGE_ICON, 16, 16, 0));
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.lpszClassName = kWindowClass;
     RegisterClassExW(&cls);

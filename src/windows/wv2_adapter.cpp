@@ -247,7 +247,7 @@ HRESULT on_environment(HRESULT hr, ICoreWebView2Environment* env) {
 std::wstring user_data_folder() {
     std::wstring base;
     if (!env_var(L"LOCALAPPDATA", &base) && !env_var(L"TEMP", &base)) return {};
-    return base + L"\\Tarrowin\\WebView2";
+    return base + L"\\" + to_wide(kProductName) + L"\\WebView2";
 }
 
 // The loader library comes from the executable's own folder and nowhere else: no search path,
