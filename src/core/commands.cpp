@@ -45,8 +45,8 @@ bool bool_arg(const json& args, const char* key, std::string_view cmd) {
     return v.get<bool>();
 }
 
-CommandReply from_error(const CommandError& e) {
-    if (e) return {false, *e};
+CommandReply from_error(const CommandResult& e) {
+    if (!e) return {false, e.error()};
     return {true, "null"};
 }
 
@@ -76,7 +76,7 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
         if (name == "resize_window") {
             const double w = number_arg(args, "width", name);
             const double h = number_arg(args, "height", name);
-            if (auto refused = check_window_size(w, h)) return {false, *refused};
+            if (auto allowed = check_window_size(w, h); !allowed) return {false, allowed.error()};
             return from_error(host.resize_window(w, h));
         }
         if (name == "open_url") {
@@ -93,9 +93,9 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
     }
 }
 
-std::optional<std::string> check_window_size(double width, double height) {
-    if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1) return std::nullopt;
-    return window_size_out_of_range(width, height);
+CommandResult check_window_size(double width, double height) {
+    if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1) return {};
+    return std::unexpected(window_size_out_of_range(width, height));
 }
 
 std::string window_size_out_of_range(double width, double height) {

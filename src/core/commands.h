@@ -1,5 +1,6 @@
 // The six native commands: names, argument reading and the shell's rejection texts.
 #pragma once
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,18 +9,18 @@
 
 namespace tarrowin {
 
-// An error text, or nothing on success.
-using CommandError = std::optional<std::string>;
+// Success, or the error text the page receives as the rejection of its call.
+using CommandResult = std::expected<void, std::string>;
 
 // What each platform side implements; the dispatcher never branches on the platform.
 class CommandHost {
 public:
     virtual ~CommandHost() = default;
-    virtual CommandError copy_to_clipboard(const std::string& value) = 0;
+    [[nodiscard]] virtual CommandResult copy_to_clipboard(const std::string& value) = 0;
     virtual void close_window() = 0;
-    virtual CommandError resize_window(double width, double height) = 0;
-    virtual CommandError open_url(const std::string& url) = 0;
-    virtual CommandError set_always_on_top(bool flag) = 0;
+    [[nodiscard]] virtual CommandResult resize_window(double width, double height) = 0;
+    [[nodiscard]] virtual CommandResult open_url(const std::string& url) = 0;
+    [[nodiscard]] virtual CommandResult set_always_on_top(bool flag) = 0;
     virtual bool is_portable() = 0;
 };
 
@@ -35,7 +36,7 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args,
 
 // The size rule every platform shares, in logical pixels: finite and at least 1. Each platform
 // adds only its own upper limit after scaling to device pixels.
-[[nodiscard]] std::optional<std::string> check_window_size(double width, double height);
+[[nodiscard]] CommandResult check_window_size(double width, double height);
 // The refusal text of a size either rule turns down.
 std::string window_size_out_of_range(double width, double height);
 

@@ -18,6 +18,10 @@ void internal_error(std::string_view message, std::source_location where = std::
 // Routes std::terminate (uncaught exceptions on any thread) to internal_error.
 void install_internal_error_hook();
 
+// A native crash's shared steps: the two crash lines in the log, and the crash box's text,
+// which the platform then shows its own way (on the crashing thread, or from a helper).
+std::string log_crash(std::uint32_t code);
+
 // Atomically takes the process-wide fatal flag; true for the first caller only.
 bool take_fatal_flag();
 

@@ -34,6 +34,13 @@ void report_fatal(std::string_view message) {
     std::_Exit(1);
 }
 
+std::string log_crash(std::uint32_t code) {
+    Platform& p = platform();
+    append_log_line(p, kCrashLogBanner);
+    append_log_line(p, crash_code_line(code));
+    return crash_box_text(code, log_file_path(p));
+}
+
 void internal_error(std::string_view message, std::source_location where) {
     report_fatal(internal_error_message(where.file_name(), where.line(), where.column(), message));
 }

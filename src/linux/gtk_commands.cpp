@@ -7,12 +7,12 @@
 
 namespace tarrowin {
 
-CommandError GtkCommandHost::copy_to_clipboard(const std::string& value) {
+CommandResult GtkCommandHost::copy_to_clipboard(const std::string& value) {
     // The X11 CLIPBOARD selection cannot be "held open" by another program, so the busy and
     // memory failures of other platforms have no counterpart here.
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(cb, value.data(), static_cast<gint>(value.size()));
-    return std::nullopt;
+    return {};
 }
 
 void GtkCommandHost::close_window() {
@@ -31,26 +31,26 @@ void GtkCommandHost::close_window() {
         nullptr);
 }
 
-CommandError GtkCommandHost::resize_window(double width, double height) {
+CommandResult GtkCommandHost::resize_window(double width, double height) {
     // GTK sizes are whole logical pixels below 2^15; refuse what it would clamp or wrap.
     constexpr double kMax = 32767;
-    if (width > kMax || height > kMax) return window_size_out_of_range(width, height);
+    if (width > kMax || height > kMax) return std::unexpected(window_size_out_of_range(width, height));
     gtk_window_resize(w_.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-    return std::nullopt;
+    return {};
 }
 
-CommandError GtkCommandHost::open_url(const std::string& url) {
-    if (!url_scheme_allowed(url)) return std::string(kUrlRefused);
+CommandResult GtkCommandHost::open_url(const std::string& url) {
+    if (!url_scheme_allowed(url)) return std::unexpected(std::string(kUrlRefused));
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
     const int code = error ? error->code : -1;
     g_clear_error(&error);
-    return "打开链接失败(代码 " + std::to_string(code) + ")";
+    return std::unexpected("打开链接失败(代码 " + std::to_string(code) + ")");
 }
 
-CommandError GtkCommandHost::set_always_on_top(bool flag) {
+CommandResult GtkCommandHost::set_always_on_top(bool flag) {
     gtk_window_set_keep_above(w_.window, flag);
-    return std::nullopt;
+    return {};
 }
 
 std::optional<MonitorFacts> GtkCommandHost::monitor() {

@@ -142,9 +142,7 @@ void install_linux_crash_handler() {
 std::optional<int> run_notice_helper_if_asked() {
     if (const char* code = std::getenv(kCrashVar)) {
         const auto value = static_cast<std::uint32_t>(std::strtoul(code, nullptr, 16));
-        append_log_line(kCrashLogBanner);
-        append_log_line(crash_code_line(value));
-        const std::string text = crash_box_text(value, log_file_path());
+        const std::string text = log_crash(value);
         return show_dialog(std::string(kCrashCaption).c_str(), text.c_str());
     }
     const char* caption = std::getenv(kCaptionVar);

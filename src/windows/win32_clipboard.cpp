@@ -48,29 +48,29 @@ private:
 
 }  // namespace
 
-CommandError put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
+CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
     GlobalBlock block(n < 2 ? 2 : n);
-    if (!block.get()) return std::string("剪贴板内存分配失败");
+    if (!block.get()) return std::unexpected("剪贴板内存分配失败");
     void* p = GlobalLock(block.get());
-    if (!p) return std::string("剪贴板内存锁定失败");
+    if (!p) return std::unexpected("剪贴板内存锁定失败");
     if (n) memcpy(p, bytes, n);
     GlobalUnlock(block.get());
-    if (!SetClipboardData(format, block.get())) return "写入剪贴板失败(格式 " + std::to_string(format) + ")";
+    if (!SetClipboardData(format, block.get())) return std::unexpected("写入剪贴板失败(格式 " + std::to_string(format) + ")");
     block.release();  // the clipboard owns it now
-    return std::nullopt;
+    return {};
 }
 
-CommandError win_copy_to_clipboard(const std::string& value) {
+CommandResult win_copy_to_clipboard(const std::string& value) {
     OpenClipboardGuard clipboard;
-    if (!clipboard) return std::string("剪贴板被其他程序占用，请稍后重试");
+    if (!clipboard) return std::unexpected("剪贴板被其他程序占用，请稍后重试");
     EmptyClipboard();
     std::wstring wide = to_wide(value);
     wide.push_back(L'\0');
-    if (auto err = put_clipboard_format(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t))) return err;
+    if (auto put = put_clipboard_format(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t)); !put) return put;
     bool ascii = true;
     for (unsigned char c : value) ascii = ascii && c < 0x80;
     if (ascii) (void)put_clipboard_format(CF_TEXT, value.c_str(), value.size() + 1);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tarrowin

@@ -7,9 +7,9 @@
 
 namespace tarrowin {
 
-CommandError win_copy_to_clipboard(const std::string& value);
-CommandError put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n);
-CommandError win_open_url(const std::string& url);
+CommandResult win_copy_to_clipboard(const std::string& value);
+CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n);
+CommandResult win_open_url(const std::string& url);
 bool win_is_portable();
 bool is_portable_path(const std::wstring& exe_path);
 

@@ -12,9 +12,7 @@ namespace {
 LONG WINAPI crash_filter(EXCEPTION_POINTERS* info) {
     if (!take_fatal_flag()) return EXCEPTION_EXECUTE_HANDLER;
     const DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0;
-    append_log_line(kCrashLogBanner);
-    append_log_line(crash_code_line(code));
-    show_win32_notice_box(kCrashCaption, crash_box_text(code, log_file_path()));
+    show_win32_notice_box(kCrashCaption, log_crash(code));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

@@ -7,12 +7,12 @@
 
 namespace tarrowin {
 
-CommandError win_open_url(const std::string& url) {
-    if (!url_scheme_allowed(url)) return std::string(kUrlRefused);
+CommandResult win_open_url(const std::string& url) {
+    if (!url_scheme_allowed(url)) return std::unexpected(std::string(kUrlRefused));
     const std::wstring wide = to_wide(url);
     const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result > 32) return std::nullopt;
-    return "打开链接失败(代码 " + std::to_string(static_cast<long long>(result)) + ")";
+    if (result > 32) return {};
+    return std::unexpected("打开链接失败(代码 " + std::to_string(static_cast<long long>(result)) + ")");
 }
 
 bool is_portable_path(const std::wstring& exe_path) { return path_marks_portable(to_utf8(exe_path), "\\/"); }

@@ -102,7 +102,7 @@ std::optional<MonitorFacts> Win32CommandHost::monitor() {
 // WebView2 moves the window itself over "-webkit-app-region: drag" (non-client regions on).
 void Win32CommandHost::begin_drag() {}
 
-CommandError Win32CommandHost::copy_to_clipboard(const std::string& value) { return win_copy_to_clipboard(value); }
+CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) { return win_copy_to_clipboard(value); }
 
 void Win32CommandHost::close_window() {
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // a failure to post is ignored: the exit below still ends the loop
@@ -110,24 +110,24 @@ void Win32CommandHost::close_window() {
         ExitProcess(0);
 }
 
-CommandError Win32CommandHost::resize_window(double width, double height) {
+CommandResult Win32CommandHost::resize_window(double width, double height) {
     const double scale = window_scale(hwnd_);
     const double w = std::round(width * scale), h = std::round(height * scale);
     // Win32 sizes are device pixels in 16-bit signed ranges; a DPI below 96 can round to 0.
     if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > 32767 || h > 32767)
-        return window_size_out_of_range(width, height);
+        return std::unexpected(window_size_out_of_range(width, height));
     if (!SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(w), static_cast<int>(h),
                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
-        return "SetWindowPos failed with error " + std::to_string(GetLastError());
-    return std::nullopt;
+        return std::unexpected("SetWindowPos failed with error " + std::to_string(GetLastError()));
+    return {};
 }
 
-CommandError Win32CommandHost::open_url(const std::string& url) { return win_open_url(url); }
+CommandResult Win32CommandHost::open_url(const std::string& url) { return win_open_url(url); }
 
-CommandError Win32CommandHost::set_always_on_top(bool flag) {
+CommandResult Win32CommandHost::set_always_on_top(bool flag) {
     if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
-        return "SetWindowPos failed with error " + std::to_string(GetLastError());
-    return std::nullopt;
+        return std::unexpected("SetWindowPos failed with error " + std::to_string(GetLastError()));
+    return {};
 }
 
 bool Win32CommandHost::is_portable() { return win_is_portable(); }

@@ -22,11 +22,11 @@ double window_scale(HWND hwnd);
 class Win32CommandHost final : public WindowHost {
 public:
     explicit Win32CommandHost(HWND hwnd) : hwnd_(hwnd) {}
-    CommandError copy_to_clipboard(const std::string& value) override;
+    CommandResult copy_to_clipboard(const std::string& value) override;
     void close_window() override;
-    CommandError resize_window(double width, double height) override;
-    CommandError open_url(const std::string& url) override;
-    CommandError set_always_on_top(bool flag) override;
+    CommandResult resize_window(double width, double height) override;
+    CommandResult open_url(const std::string& url) override;
+    CommandResult set_always_on_top(bool flag) override;
     bool is_portable() override;
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;

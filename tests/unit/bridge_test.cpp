@@ -18,14 +18,14 @@ namespace {
 struct RecordingHost : WindowHost {
     std::vector<std::string> calls;
     std::optional<MonitorFacts> facts = MonitorFacts{2560, 1440, 2};
-    CommandError copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return {}; }
+    CommandResult copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return {}; }
     void close_window() override { calls.push_back("close"); }
-    CommandError resize_window(double w, double h) override {
+    CommandResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
         return {};
     }
-    CommandError open_url(const std::string& u) override { calls.push_back("open:" + u); return {}; }
-    CommandError set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return {}; }
+    CommandResult open_url(const std::string& u) override { calls.push_back("open:" + u); return {}; }
+    CommandResult set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return {}; }
     bool is_portable() override { calls.push_back("portable"); return true; }
     std::optional<MonitorFacts> monitor() override { calls.push_back("monitor"); return facts; }
     void begin_drag() override { calls.push_back("drag"); }

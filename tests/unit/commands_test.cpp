@@ -17,15 +17,15 @@ json args_of(const char* text) { return json::parse(text, nullptr, false); }
 
 struct Recorder : CommandHost {
     std::vector<std::string> calls;
-    CommandError fail;
-    CommandError copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return fail; }
+    CommandResult fail;
+    CommandResult copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return fail; }
     void close_window() override { calls.push_back("close"); }
-    CommandError resize_window(double w, double h) override {
+    CommandResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
         return fail;
     }
-    CommandError open_url(const std::string& u) override { calls.push_back("open:" + u); return fail; }
-    CommandError set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return fail; }
+    CommandResult open_url(const std::string& u) override { calls.push_back("open:" + u); return fail; }
+    CommandResult set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return fail; }
     bool is_portable() override { calls.push_back("portable"); return true; }
 };
 
@@ -111,16 +111,16 @@ TEST(Commands, WindowSizeRule) {
         {nan, 600, false},     {500, nan, false},   {inf, 600, false},     {500, -inf, false},
     };
     for (const auto& c : cases) {
-        const auto refused = check_window_size(c.w, c.h);
-        EXPECT_EQ(!refused, c.allowed) << c.w << " x " << c.h;
-        if (refused) EXPECT_EQ(refused->rfind("window size out of range: ", 0), 0u) << *refused;
+        const auto allowed = check_window_size(c.w, c.h);
+        EXPECT_EQ(allowed.has_value(), c.allowed) << c.w << " x " << c.h;
+        if (!allowed) EXPECT_EQ(allowed.error().rfind("window size out of range: ", 0), 0u) << allowed.error();
     }
-    EXPECT_EQ(check_window_size(0.5, 2), "window size out of range: 0.500000 x 2.000000");
+    EXPECT_EQ(check_window_size(0.5, 2).error(), "window size out of range: 0.500000 x 2.000000");
 }
 
 TEST(Dispatch, CommandErrorsComeBackAsTheirText) {
     Recorder r;
-    r.fail = "剪贴板被其他程序占用，请稍后重试";
+    r.fail = std::unexpected("剪贴板被其他程序占用，请稍后重试");
     auto reply = dispatch_command("copy_to_clipboard", args_of(R"({"value":"x"})"), r);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value, "剪贴板被其他程序占用，请稍后重试");

@@ -75,20 +75,20 @@ struct Holder {
 }  // namespace
 
 TEST(Clipboard, AsciiTripleLeavesUnicodeAndPlainText) {
-    ASSERT_EQ(win_copy_to_clipboard("1016,1904,-756"), std::nullopt);
+    ASSERT_TRUE(win_copy_to_clipboard("1016,1904,-756").has_value());
     EXPECT_EQ(unicode_text(), L"1016,1904,-756");
     EXPECT_EQ(ansi_text(), "1016,1904,-756");
     EXPECT_TRUE(placed_before_synthesised(CF_TEXT));
 }
 
 TEST(Clipboard, ChineseTextLeavesUnicodeOnly) {
-    ASSERT_EQ(win_copy_to_clipboard("宝箱 76,1293"), std::nullopt);
+    ASSERT_TRUE(win_copy_to_clipboard("宝箱 76,1293").has_value());
     EXPECT_EQ(unicode_text(), L"宝箱 76,1293");
     EXPECT_FALSE(placed_before_synthesised(CF_TEXT));
 }
 
 TEST(Clipboard, EmptyTextIsOneZeroUnitInATwoByteBlock) {
-    ASSERT_EQ(win_copy_to_clipboard(""), std::nullopt);
+    ASSERT_TRUE(win_copy_to_clipboard("").has_value());
     SIZE_T size = 0;
     EXPECT_EQ(unicode_text(&size), L"");
     EXPECT_EQ(size, 2u);
@@ -97,36 +97,38 @@ TEST(Clipboard, EmptyTextIsOneZeroUnitInATwoByteBlock) {
 }
 
 TEST(Clipboard, BusyForHalfASecondFailsAndLeavesThePreviousContent) {
-    ASSERT_EQ(win_copy_to_clipboard("before"), std::nullopt);
+    ASSERT_TRUE(win_copy_to_clipboard("before").has_value());
     Holder other(500);
-    EXPECT_EQ(win_copy_to_clipboard("after"), std::optional<std::string>("剪贴板被其他程序占用，请稍后重试"));
+    EXPECT_EQ(win_copy_to_clipboard("after"), std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")));
     WaitForSingleObject(other.pi.hProcess, 10000);
     EXPECT_EQ(unicode_text(), L"before");
 }
 
 TEST(Clipboard, ReleasedWithinTheRetriesSucceeds) {
     Holder other(100);
-    EXPECT_EQ(win_copy_to_clipboard("1016,1904,-756"), std::nullopt);
+    EXPECT_TRUE(win_copy_to_clipboard("1016,1904,-756").has_value());
     WaitForSingleObject(other.pi.hProcess, 10000);
     EXPECT_EQ(unicode_text(), L"1016,1904,-756");
 }
 
 TEST(Clipboard, PutFormatRefusedByTheSystemFreesItsBlock) {
     // Without an open clipboard SetClipboardData fails: the format number is in the text.
-    EXPECT_EQ(put_clipboard_format(CF_UNICODETEXT, L"x", 4), std::optional<std::string>("写入剪贴板失败(格式 13)"));
+    EXPECT_EQ(put_clipboard_format(CF_UNICODETEXT, L"x", 4), std::unexpected(std::string("写入剪贴板失败(格式 13)")));
 }
 
 TEST(OpenUrl, RefusesAllButHttpAndHttpsWithoutCallingTheSystem) {
     for (const char* url : {"HTTP://example.org", "Https://example.org", "ftp://example.org", "mailto:a@example.org",
                             "file:///C:/Windows/notepad.exe", "example.org", "", "calc.exe"})
-        EXPECT_EQ(win_open_url(url), std::optional<std::string>("只允许打开 http/https 链接")) << url;
+        EXPECT_EQ(win_open_url(url), std::unexpected(std::string("只允许打开 http/https 链接"))) << url;
 }
 
 TEST(OpenUrl, TheBareSchemeIsHandedToTheSystem) {
     // Under wine the link goes to winebrowser; point it at a launcher that opens nothing.
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", L"Browsers", REG_SZ, L"true", 10);
     const auto r = win_open_url("http://");
-    if (r) EXPECT_EQ(r->rfind("打开链接失败(代码 ", 0), 0u) << *r;  // handed over; the system may refuse it
+    if (!r) {  // handed over; the system may refuse it
+        EXPECT_EQ(r.error().rfind("打开链接失败(代码 ", 0), 0u) << r.error();
+    }
 }
 
 TEST(Portable, OnlyTheFileNameCounts) {

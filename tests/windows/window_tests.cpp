@@ -56,15 +56,15 @@ TEST(MainWindow, ResizePinAndCloseCommands) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
     Win32CommandHost host(w);
-    ASSERT_EQ(host.resize_window(898.6666, 46), std::nullopt);
+    ASSERT_TRUE(host.resize_window(898.6666, 46).has_value());
     RECT r = client(w);
     EXPECT_EQ(r.right, std::lround(898.6666 * window_scale(w)));
     EXPECT_EQ(r.bottom, std::lround(46 * window_scale(w)));
-    for (double bad : {0.0, -5.0, 1e9}) EXPECT_NE(host.resize_window(bad, 100), std::nullopt) << bad;
+    for (double bad : {0.0, -5.0, 1e9}) EXPECT_FALSE(host.resize_window(bad, 100).has_value()) << bad;
 
-    EXPECT_EQ(host.set_always_on_top(false), std::nullopt);
+    EXPECT_TRUE(host.set_always_on_top(false).has_value());
     EXPECT_FALSE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_EQ(host.set_always_on_top(true), std::nullopt);
+    EXPECT_TRUE(host.set_always_on_top(true).has_value());
     EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     const auto monitor = host.monitor();
