@@ -1,4 +1,5 @@
 // Start-up sequence: log header, error hooks, callbacks, configuration, event loop, exit code.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -42,6 +43,12 @@ ShellCallbacks make_callbacks(Platform& p, const Dispatcher& dispatch) {
     });
     cb.page_load = guarded([&p](PageLoadEvent e) {
         append_log_line(p, e == PageLoadEvent::started ? kLogPageLoadStarted : kLogPageLoadFinished);
+    });
+    cb.renderer_lost = guarded([&p, losses = std::make_shared<RendererLossCounter>()](RendererLoss why) {
+        append_log_line(p, renderer_loss_line(why));
+        if (!losses->too_many(RendererLossCounter::Clock::now())) return true;
+        report_fatal(kRendererKeepsFailing);
+        return false;
     });
     cb.dispatch = guarded([dispatch](std::string_view name, const nlohmann::json& args, CommandHost& host) {
         return dispatch(name, args, host);

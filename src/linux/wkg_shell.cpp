@@ -25,11 +25,59 @@ constexpr const char* kOrigin = "tarrowin://app";
 constexpr const char* kHandler = "tarrowin";
 constexpr int kResizeBorder = 5;  // px along the edges that resize the frameless window
 
+// How long the web process may stop answering before it counts as lost.
+constexpr guint kUnresponsiveSeconds = 5;
+
 struct Shell {
     const AppConfig* config;
     const ShellCallbacks* callbacks;
     MainWindow main;
+    guint unresponsive_timer = 0;
+    bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
 };
+
+void load_page(Shell* shell) {
+    const std::string url = std::string(kOrigin) + "/" + std::string(shell->config->window.url);
+    webkit_web_view_load_uri(shell->main.view, url.c_str());
+}
+
+// The page's web process ended: a crash, the out-of-memory killer, a kill from outside. The
+// window would keep its last frame and take no clicks, so the page is loaded afresh (its
+// storage lives outside that process), unless the losses come too fast.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->ending_unresponsive) {
+        shell->ending_unresponsive = false;
+        load_page(shell);
+        return;
+    }
+    const RendererLoss why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? RendererLoss::memory_limit
+                             : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? RendererLoss::ended
+                                                                                : RendererLoss::crashed;
+    if (shell->callbacks->renderer_lost(why)) load_page(shell);
+}
+
+gboolean on_unresponsive_too_long(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->unresponsive_timer = 0;
+    if (webkit_web_view_get_is_web_process_responsive(shell->main.view)) return G_SOURCE_REMOVE;
+    if (shell->callbacks->renderer_lost(RendererLoss::unresponsive)) {
+        shell->ending_unresponsive = true;
+        webkit_web_view_terminate_web_process(shell->main.view);  // reloaded when it has ended
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const bool responsive = webkit_web_view_get_is_web_process_responsive(view);
+    if (responsive && shell->unresponsive_timer) {
+        g_source_remove(shell->unresponsive_timer);
+        shell->unresponsive_timer = 0;
+    } else if (!responsive && !shell->unresponsive_timer) {
+        shell->unresponsive_timer = g_timeout_add_seconds(kUnresponsiveSeconds, on_unresponsive_too_long, shell);
+    }
+}
 
 std::string user_dir(const char* xdg_var, const char* fallback) {
     if (const char* v = std::getenv(xdg_var); v && *v == '/') return v;
@@ -213,6 +261,8 @@ void create_main_window(Shell* shell) {
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), shell);
     g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell);
+    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), shell);
     g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
         if (gtk_main_level() > 0) gtk_main_quit();
     }), nullptr);
@@ -220,8 +270,7 @@ void create_main_window(Shell* shell) {
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     shell->main.window = window;
     shell->main.view = view;
-    const std::string url = std::string(kOrigin) + "/" + std::string(wc.url);
-    webkit_web_view_load_uri(view, url.c_str());
+    load_page(shell);
     if (wc.visible) gtk_widget_show_all(win);
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
@@ -240,6 +289,7 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
         },
         &shell);
     gtk_main();
+    if (shell.unresponsive_timer) g_source_remove(shell.unresponsive_timer);
     if (shell.main.last_press) gdk_event_free(shell.main.last_press);
     return {0, std::nullopt};  // both ways out of the loop are normal ends
 }

@@ -9,6 +9,7 @@
 
 #include "core/bridge.h"
 #include "core/config.h"
+#include "core/renderer_loss.h"
 
 namespace tarrowin {
 
@@ -20,6 +21,9 @@ struct ShellCallbacks {
     std::function<void(PageLoadEvent)> page_load;
     // Every bridge call; the adapter passes its own CommandHost for the calling window.
     Dispatcher dispatch;
+    // The page's renderer was lost; true: reload the page, false: the host has given up (and
+    // reported it).
+    std::function<bool(RendererLoss)> renderer_lost;
 };
 
 struct ShellResult {

@@ -169,10 +169,47 @@ bool configure_settings(ICoreWebView2* view) {
     return true;
 }
 
-void navigate_to_page() {
+HRESULT load_page() {
     const std::wstring url = std::wstring(kWebOrigin) + L"/" + to_wide(g_web.config->window.url);
-    if (!succeeded(g_web.view->Navigate(url.c_str()), "Navigate")) return;
+    return g_web.view->Navigate(url.c_str());
+}
+
+void navigate_to_page() {
+    if (!succeeded(load_page(), "Navigate")) return;
     if (auto err = g_web.callbacks->setup()) fail(*err);
+}
+
+RendererLoss loss_of(ICoreWebView2ProcessFailedEventArgs* args) {
+    ComPtr<ICoreWebView2ProcessFailedEventArgs2> a2;
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
+    if (query(args, a2)) a2->get_Reason(&reason);
+    switch (reason) {
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY: return RendererLoss::memory_limit;
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED: return RendererLoss::ended;
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE: return RendererLoss::unresponsive;
+        default: return RendererLoss::crashed;
+    }
+}
+
+// The page's renderer exited or stopped answering: the view would keep its last frame and
+// take no clicks, so the page is loaded afresh (its storage lives outside the renderer),
+// unless the losses come too fast. Without the browser process there is no view left to
+// reload. Other helper processes (GPU, utilities) the runtime restarts by itself.
+HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+    args->get_ProcessFailedKind(&kind);
+    RendererLoss why;
+    switch (kind) {
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+            report_fatal("WebView2 的浏览器进程退出了，界面无法继续");
+            return S_OK;
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED: why = loss_of(args); break;
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: why = RendererLoss::unresponsive; break;
+        default: return S_OK;
+    }
+    if (g_web.callbacks->renderer_lost(why)) load_page();
+    return S_OK;
 }
 
 // The page is loaded only once the bridge script is in place, so its first script finds it.
@@ -191,6 +228,8 @@ bool configure(ICoreWebView2* view) {
                   [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) { return on_navigation_starting(a); }) &&
         subscribe(view, &ICoreWebView2::add_NavigationCompleted, "add_NavigationCompleted",
                   [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) { return on_navigation_completed(a); }) &&
+        subscribe(view, &ICoreWebView2::add_ProcessFailed, "add_ProcessFailed",
+                  [](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) { return on_process_failed(a); }) &&
         // No second window: the page opens links through open_url.
         subscribe(view, &ICoreWebView2::add_NewWindowRequested, "add_NewWindowRequested",
                   [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) { return a->put_Handled(TRUE); });

@@ -28,6 +28,8 @@ TARROWIN_WV2_IID(ICoreWebView2WebMessageReceivedEventHandler)
 TARROWIN_WV2_IID(ICoreWebView2NavigationStartingEventHandler)
 TARROWIN_WV2_IID(ICoreWebView2NavigationCompletedEventHandler)
 TARROWIN_WV2_IID(ICoreWebView2NewWindowRequestedEventHandler)
+TARROWIN_WV2_IID(ICoreWebView2ProcessFailedEventHandler)
+TARROWIN_WV2_IID(ICoreWebView2ProcessFailedEventArgs2)
 #undef TARROWIN_WV2_IID
 
 }  // namespace tarrowin

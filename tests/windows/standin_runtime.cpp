@@ -165,7 +165,9 @@ struct Handlers {
     ICoreWebView2NavigationStartingEventHandler* starting = nullptr;
     ICoreWebView2NavigationCompletedEventHandler* completed = nullptr;
     ICoreWebView2NewWindowRequestedEventHandler* new_window = nullptr;
+    ICoreWebView2ProcessFailedEventHandler* process_failed = nullptr;
 } g_handlers;
+int g_renderer_losses = 0;  // renderer crashes still to come, one after each page load
 
 template <class H>
 HRESULT keep(const char* call, H*& slot, H* h, EventRegistrationToken* token) {
@@ -364,11 +366,45 @@ const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
     return v;
 }
 
+struct View;
+View* g_view = nullptr;  // the one web view
+
+struct ProcessFailedArgs : Base {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
+};
+const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
+    static const auto* v = make_vtable<ICoreWebView2ProcessFailedEventArgs2Vtbl>([](ICoreWebView2ProcessFailedEventArgs2Vtbl& v) {
+        v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs2* This, COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
+            REFUSE_OR_GO("get_ProcessFailedKind");
+            *out = self<ProcessFailedArgs>(This)->kind;
+            return S_OK;
+        };
+        v.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2* This, COREWEBVIEW2_PROCESS_FAILED_REASON* out) -> HRESULT {
+            REFUSE_OR_GO("get_Reason");
+            *out = self<ProcessFailedArgs>(This)->reason;
+            return S_OK;
+        };
+    });
+    return v;
+}
+
+void raise_process_failed(int kind, int reason) {
+    auto* args = make<ProcessFailedArgs>("ProcessFailedEventArgs", process_failed_args_vtable(),
+                                         {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2});
+    args->kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind);
+    args->reason = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason);
+    note("processFailed", std::to_string(kind) + "/" + std::to_string(reason));
+    if (g_handlers.process_failed)
+        g_handlers.process_failed->lpVtbl->Invoke(g_handlers.process_failed, reinterpret_cast<ICoreWebView2*>(g_view),
+                                                  reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+    release(args);
+}
+
 struct View : Base {
     std::wstring source;
     UINT64 next_navigation = 0;
 };
-View* g_view = nullptr;
 
 // A navigation of the view: NavigationStarting, then (unless a handler cancelled it) the
 // document changes; NavigationCompleted either way, unsuccessful when cancelled.
@@ -390,6 +426,10 @@ bool run_navigation(const std::wstring& uri) {
         g_handlers.completed->lpVtbl->Invoke(g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
                                              reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
     release(done);
+    if (!cancelled && g_renderer_losses > 0) {
+        --g_renderer_losses;
+        later([] { raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED); });
+    }
     return !cancelled;
 }
 
@@ -460,6 +500,9 @@ const ICoreWebView2Vtbl* view_vtable() {
         };
         v.add_NewWindowRequested = [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventHandler* h, EventRegistrationToken* t) {
             return keep("add_NewWindowRequested", g_handlers.new_window, h, t);
+        };
+        v.add_ProcessFailed = [](ICoreWebView2*, ICoreWebView2ProcessFailedEventHandler* h, EventRegistrationToken* t) {
+            return keep("add_ProcessFailed", g_handlers.process_failed, h, t);
         };
     });
     return v;
@@ -538,8 +581,10 @@ int give(const std::string& s, char* out, int cap) {
     return static_cast<int>(s.size());
 }
 
-// TARROWIN_STANDIN_FAIL="Call[,Call…]": those calls answer E_FAIL (for tests of a whole program).
+// TARROWIN_STANDIN_FAIL="Call[,Call…]": those calls answer E_FAIL; TARROWIN_STANDIN_RENDERER_LOSSES=N:
+// the renderer crashes after each of the next N page loads (for tests of a whole program).
 void read_failures_from_environment() {
+    if (const char* n = std::getenv("TARROWIN_STANDIN_RENDERER_LOSSES")) g_renderer_losses = std::atoi(n);
     const char* env = std::getenv("TARROWIN_STANDIN_FAIL");
     std::string list = env ? env : "";
     for (std::size_t at = 0; at < list.size();) {
@@ -625,6 +670,9 @@ __declspec(dllexport) void StandIn_WebMessage(const wchar_t* source, const wchar
 
 // The page navigates (a link, a script setting location); 1 when the view went there.
 __declspec(dllexport) int StandIn_Navigate(const wchar_t* uri) { return g_view && run_navigation(uri) ? 1 : 0; }
+
+// One of the runtime's processes failed (COREWEBVIEW2_PROCESS_FAILED_KIND and _REASON values).
+__declspec(dllexport) void StandIn_ProcessFailed(int kind, int reason) { raise_process_failed(kind, reason); }
 
 // The page asks for a new window (window.open, a target=_blank link); 1 when one would open.
 __declspec(dllexport) int StandIn_NewWindow(const wchar_t* uri) {

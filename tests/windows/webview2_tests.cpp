@@ -14,6 +14,7 @@
 #include "windows/win32_platform.h"
 #include "windows/wv2_adapter.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_sdk.h"
 
 using namespace tarrowin;
 using nlohmann::json;
@@ -47,16 +48,17 @@ struct StandIn {
     }
     bool navigate(const wchar_t* uri) { return fn<int (*)(const wchar_t*)>("StandIn_Navigate")(uri) != 0; }
     bool new_window(const wchar_t* uri) { return fn<int (*)(const wchar_t*)>("StandIn_NewWindow")(uri) != 0; }
+    void process_failed(int kind, int reason) { fn<void (*)(int, int)>("StandIn_ProcessFailed")(kind, reason); }
     std::size_t posted() {
         const json r = record();
         return r.contains("posted") ? r["posted"].size() : 0;
     }
 };
 
-// Runs this thread's message loop until `done` holds or five seconds pass.
+// Runs this thread's message loop until `done` holds or `ms` milliseconds pass.
 template <class F>
-bool pump_until(F done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+bool pump_until(F done, int ms = 5000) {
+    for (int i = 0; i < ms / 10 && !done(); ++i) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         if (!done()) Sleep(10);
@@ -69,6 +71,7 @@ struct Fixture {
     AppConfig config = build_app_config(embedded_assets());
     std::vector<std::string> events;
     std::vector<std::string> commands;
+    std::vector<RendererLoss> losses;
     ShellCallbacks callbacks;
     HWND hwnd = nullptr;
     StandIn standin;
@@ -81,6 +84,10 @@ struct Fixture {
         callbacks.dispatch = [this](std::string_view n, const json& a, CommandHost& h) {
             commands.emplace_back(n);
             return dispatch_command(n, a, h);
+        };
+        callbacks.renderer_lost = [this](RendererLoss why) {
+            losses.push_back(why);
+            return true;
         };
         hwnd = create_main_window(config.window);
         set_resize_listener(resize_web_view);
@@ -117,7 +124,7 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     EXPECT_EQ(r["navigations"], json({"http://tarrowin.localhost/index.html loaded"}));
     EXPECT_EQ(r["filters"], json({"http://tarrowin.localhost/*"}));
     EXPECT_EQ(r["subscribed"], json({"add_WebResourceRequested", "add_WebMessageReceived", "add_NavigationStarting",
-                                     "add_NavigationCompleted", "add_NewWindowRequested"}));
+                                     "add_NavigationCompleted", "add_ProcessFailed", "add_NewWindowRequested"}));
     ASSERT_EQ(r["scripts"].size(), 1u);
     const std::string script = r["scripts"][0];
     EXPECT_NE(script.find("__BRIDGE__"), std::string::npos);
@@ -253,4 +260,38 @@ TEST(WebView2Adapter, NewWindowsAreRefused) {
     Fixture& f = fixture();
     EXPECT_FALSE(f.standin.new_window(L"https://example.org/"));
     EXPECT_FALSE(f.standin.new_window(L"http://tarrowin.localhost/index.html"));
+}
+
+TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
+    Fixture& f = fixture();
+    using L = RendererLoss;
+    struct Case {
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+        COREWEBVIEW2_PROCESS_FAILED_REASON reason;
+        std::optional<L> loss;  // none: not the page's renderer, nothing to do
+    } cases[] = {
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, L::crashed},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY, L::memory_limit},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED, L::ended},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, L::unresponsive},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, std::nullopt},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        f.losses.clear();
+        f.events.clear();
+        const std::size_t navigations = f.standin.record()["navigate"].size();
+        f.standin.process_failed(c.kind, c.reason);
+        pump_until([&] { return f.events.size() >= 2; }, c.loss ? 5000 : 300);
+        const json r = f.standin.record();
+        if (c.loss) {
+            EXPECT_EQ(f.losses, std::vector<L>{*c.loss}) << c.kind << "/" << c.reason;
+            ASSERT_EQ(r["navigate"].size(), navigations + 1) << "the page is loaded afresh";
+            EXPECT_EQ(r["navigate"].back(), "http://tarrowin.localhost/index.html");
+            EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
+        } else {
+            EXPECT_TRUE(f.losses.empty()) << c.kind;
+            EXPECT_EQ(r["navigate"].size(), navigations);
+        }
+    }
 }

@@ -206,3 +206,28 @@ TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
         EXPECT_EQ(log.find("setup 完成"), std::string::npos) << call << "\n" << log;
     }
 }
+
+TEST(Executable, ARendererLostThreeTimesInAMinuteEndsThroughTheFailureBox) {
+    const std::wstring dir = temp_dir(L"renderer");
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+    SetEnvironmentVariableW(L"TARROWIN_STANDIN_RENDERER_LOSSES", L"3");
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    SetEnvironmentVariableW(L"TARROWIN_STANDIN_RENDERER_LOSSES", nullptr);
+    ASSERT_TRUE(pi.hProcess);
+    HWND box = nullptr;
+    for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
+    ASSERT_TRUE(box);
+    wchar_t text[4096] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 4096);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(wait_exit(pi), 1u);
+    EXPECT_NE(to_utf8(text).find("页面渲染进程反复失效（一分钟内 3 次），不再重新加载"), std::string::npos) << to_utf8(text);
+    const std::string log = read_all(dir + L"\\启动日志.txt");
+    int losses = 0, loads = 0;
+    for (auto at = log.find("页面渲染进程丢失（崩溃）"); at != std::string::npos; at = log.find("页面渲染进程丢失（崩溃）", at + 1)) ++losses;
+    for (auto at = log.find("页面加载完成"); at != std::string::npos; at = log.find("页面加载完成", at + 1)) ++loads;
+    EXPECT_EQ(losses, 3) << log;
+    EXPECT_EQ(loads, 3) << "the first load and two reloads\n" << log;
+    EXPECT_EQ(log.find("程序正常退出"), std::string::npos) << log;
+}
