@@ -1,14 +1,15 @@
 // Runs the real page in headless Chromium (Debian's /usr/bin/chromium through playwright-core),
-// served from the working tree under a fixed test origin, with an optional recording fake
-// __BRIDGE__ installed before the page's own script.
+// assembled from the working tree's sources as the build assembles it and served under a fixed
+// test origin, with an optional recording fake __BRIDGE__ installed before the page's own script.
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { join, dirname } from 'node:path';
+import { assemblePage } from '../../tools/assemble_page.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const ORIGIN = 'https://tarrowin.test'; // a secure context, as the clipboard API needs
-export const PAGE_SOURCE = () => readFileSync(join(ROOT, 'frontend/index.html'), 'utf8');
+export const PAGE_SOURCE = assemblePage;
 
 let browserPromise;
 export function browser() {
