@@ -1,10 +1,13 @@
 'use strict';
 // Shell: the bridge wrapper and start-up.
 
+function hasBridge() {
+  return !!(window.__BRIDGE__ && typeof window.__BRIDGE__.invoke === 'function');
+}
+
 function invoke(cmd, args) {
   // Looked up on every call: the host may install the bridge after this script has started.
-  const bridge = window.__BRIDGE__;
-  if (bridge && typeof bridge.invoke === 'function') return bridge.invoke(cmd, args);
+  if (hasBridge()) return window.__BRIDGE__.invoke(cmd, args);
   console.warn('Bridge API 不可用，使用降级模式: ' + cmd);
   if (cmd === 'copy_to_clipboard' && args && args.value) return navigator.clipboard.writeText(String(args.value));
   if (cmd === 'close_window') window.close();
@@ -14,10 +17,6 @@ function invoke(cmd, args) {
 function openUrl(url) {
   if (window.__BRIDGE__) invoke('open_url', { url: url }).catch(() => {});
   else window.open(url, '_blank');
-}
-
-function hasBridge() {
-  return !!(window.__BRIDGE__ && typeof window.__BRIDGE__.invoke === 'function');
 }
 
 // Both hosts put the bridge in place before this script runs; a host that injects it later
