@@ -39,7 +39,7 @@ async function measure(kind) {
     const log = join(dir, '启动日志.txt');
     ready = (async () => { while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2); })();
   } else {
-    child = spawn(join(BUILD, 'bench/bare_webkit'), [resolve('frontend/index.html')], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    child = spawn(join(BUILD, 'bench/bare_webkit'), [join(BUILD, 'frontend/index.html')], { env, stdio: ['ignore', 'pipe', 'ignore'] });
     ready = new Promise((r) => child.stdout.on('data', (d) => String(d).includes('loaded') && r()));
   }
   let peak = 0, done = false;

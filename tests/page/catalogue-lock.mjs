@@ -4,10 +4,8 @@
 // in-place correction of coordinates (same rows, same order), rewrite it whole:
 //   node tests/page/catalogue-lock.mjs --rewrite-after-correction
 import { loadCatalogue, readLock, checkAgainstLock, writeLock, catalogueRows } from './catalogue.mjs';
-import { closeBrowser } from './harness.mjs';
 
 const { MAPS } = await loadCatalogue();
-await closeBrowser();
 const lock = readLock();
 const problem = checkAgainstLock(MAPS, lock);
 if (problem && !process.argv.includes('--rewrite-after-correction')) {

@@ -1,16 +1,19 @@
-// Reads the catalogue from the page itself and compares it with the lock of shipped points.
+// Reads the catalogue from the page's data file and compares it with the lock of shipped points.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { join, dirname } from 'node:path';
-import { openPage } from './harness.mjs';
+import { runInNewContext } from 'node:vm';
 
-export const LOCK_FILE = join(dirname(fileURLToPath(import.meta.url)), 'catalogue.lock');
+const HERE = dirname(fileURLToPath(import.meta.url));
+export const LOCK_FILE = join(HERE, 'catalogue.lock');
+export const CATALOGUE_FILE = join(HERE, '..', '..', 'frontend', 'catalogue.js');
 
+// The data file runs in a context of its own with nothing else defined; its values come back as
+// plain data of this context (through JSON), as they came from the page before.
 export async function loadCatalogue() {
-  const { page, close } = await openPage({ bridge: false });
-  const data = await page.evaluate(() => ({ MAPS, NEW_POINTS, ROUTE_HINTS, KID_ROUTE_TEXT }));
-  await close();
-  return data;
+  const source = readFileSync(CATALOGUE_FILE, 'utf8');
+  const json = runInNewContext(source + '\n;JSON.stringify({ MAPS, NEW_POINTS, ROUTE_HINTS, KID_ROUTE_TEXT })', {}, { filename: CATALOGUE_FILE });
+  return JSON.parse(json);
 }
 
 // Lock lines: "entry key<TAB>x<TAB>y", in catalogue order.

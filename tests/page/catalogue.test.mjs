@@ -1,11 +1,9 @@
-// The catalogue's binding facts, read from the page itself, and the lock that keeps stored
-// progress on the right points across releases.
-import { test, after } from 'node:test';
+// The catalogue's binding facts, read from the page's data file (frontend/catalogue.js), and the lock
+// that keeps stored progress on the right points across releases.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCatalogue, readLock, checkAgainstLock, catalogueRows } from './catalogue.mjs';
-import { closeBrowser } from './harness.mjs';
 
-after(closeBrowser);
 const cat = await loadCatalogue();
 const { MAPS, NEW_POINTS, ROUTE_HINTS, KID_ROUTE_TEXT } = cat;
 const H = (s) => s + '+说英雄卡';

@@ -322,3 +322,73 @@ test('the list keeps its scroll position across redraws, at both scales', async 
   }
   await close();
 });
+
+test('a copy answered after an untick or a reset does not count', async () => {
+  // what happens while the clipboard has not answered X yet
+  const cases = [
+    ['tick and untick', async (page) => {
+      await card(page, 1).locator('.chest-check').click();
+      await card(page, 1).locator('.chest-check').click();
+    }],
+    ['reset', async (page) => {
+      page.once('dialog', (d) => d.accept());
+      await page.click('.btn-reset');
+    }],
+  ];
+  for (const [name, meanwhile] of cases) {
+    const { page, close } = await ready({ bridge: { hold: ['copy_to_clipboard'] } });
+    await seg(page, 1, 'X').click();
+    await meanwhile(page);
+    await page.evaluate(() => { window.__bridgeConfig.hold = []; window.__release('copy_to_clipboard'); });
+    await seg(page, 1, 'Y').click();
+    assert.equal(await isDone(page, 1), false, `${name}: X was copied for the state before`);
+    await seg(page, 1, 'X').click();
+    assert.equal(await isDone(page, 1), true, name);
+    await close();
+  }
+});
+
+test("a list too short for the scroll offset shows its real end, whatever the cards' real height", async () => {
+  // stand-ins for font sets whose cards come out taller or shorter than the height assumed
+  // for cards never laid out
+  const fonts = [['taller cards', '.chest-head{padding-bottom:14px}'], ['shorter cards', '.coord-seg{padding-top:1px;padding-bottom:1px}'], ['as shipped', '']];
+  for (const [name, css] of fonts) {
+    const { page, close } = await ready();
+    await page.addScriptTag({ content: LIST_VIEW });
+    if (css) await page.addStyleTag({ content: css });
+    for (const scale of [1, 2]) {
+      if (scale === 2) {
+        await page.click('#btnMax');
+        await page.waitForFunction(() => document.documentElement.style.zoom === '2');
+      }
+      await go(page, '昆仑虚', '昆仑虚路线三');
+      await page.$eval('#chestList', (l) => { l.scrollTop = 1e6; });
+      await settledView(page);
+      await page.click('#routeTabs .route-tab:text-is("昆仑虚路线一")');
+      await settledView(page);
+      const [gap, top] = await page.$eval('#chestList', (l) => [l.getBoundingClientRect().bottom - l.lastElementChild.getBoundingClientRect().bottom, l.scrollTop]);
+      assert.ok(top > 0 && gap >= -1, `${name}, scale ${scale}: last card ends ${-gap} px below the list's view`);
+    }
+    await close();
+  }
+});
+
+test('coordinates and colours go into the markup as text', async () => {
+  const bad = (n) => `1"><img src=x onerror="window.__pwned=${n}">`;
+  // where a catalogue or table value is changed; the route that shows it
+  const cases = [
+    ['x', (b) => { MAPS['沧州']['路线一'][0].x = b; }, '沧州', '路线一'],
+    ['z', (b) => { MAPS['南海']['沧海寻珠'][0].z = b; }, '南海', '沧海寻珠'],
+    ['lead-in y', (b) => { MAPS['沧州']['松鼠宝箱'][0].sqY = b; }, '沧州', '松鼠宝箱'],
+    ['type colour', (b) => { TYPE_COLORS['宝箱'] = b; }, '沧州', '路线二'],
+    ['chip colour', (b) => { STAT_CHIPS[0][2] = b; }, '北山岛', null],
+  ];
+  const { page, close } = await ready();
+  for (const [i, [name, change, map, route]] of cases.entries()) {
+    await page.evaluate(([f, b]) => (0, eval)(`(${f})`)(b), [change.toString(), bad(i)]);
+    await go(page, map, route && (map === '南海' ? route : map + route));
+    assert.equal(await page.locator('#chestList img').count(), 0, name);
+    assert.equal(await page.evaluate(() => window.__pwned), undefined, name);
+  }
+  await close();
+});

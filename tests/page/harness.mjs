@@ -1,14 +1,15 @@
 // Runs the real page in headless Chromium (Debian's /usr/bin/chromium through playwright-core),
-// served from the working tree under a fixed test origin, with an optional recording fake
-// __BRIDGE__ installed before the page's own script.
+// assembled from the working tree's sources as the build assembles it and served under a fixed
+// test origin, with an optional recording fake __BRIDGE__ installed before the page's own script.
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { join, dirname } from 'node:path';
+import { assemblePage } from '../../tools/assemble_page.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const ORIGIN = 'https://tarrowin.test'; // a secure context, as the clipboard API needs
-export const PAGE_SOURCE = () => readFileSync(join(ROOT, 'frontend/index.html'), 'utf8');
+export const PAGE_SOURCE = assemblePage;
 
 let browserPromise;
 export function browser() {
@@ -25,23 +26,48 @@ export async function closeBrowser() {
 }
 
 // The fake bridge: records every call in window.__calls; answers from window.__bridgeConfig.
+// Commands named in config.hold (bridge commands, or 'getVersion' / 'currentMonitor') are not
+// answered until the test calls window.__release(cmd), which answers the oldest held call of
+// that command (or the newest, with 'last') from the configuration as it stands at that moment.
 function fakeBridge(config) {
   window.__calls = [];
-  window.__bridgeConfig = Object.assign({ version: '1.1.0', portable: false, monitor: null, fail: {} }, config);
+  window.__bridgeConfig = Object.assign({ version: '1.1.0', portable: false, monitor: null, fail: {}, hold: [] }, config);
+  window.__held = [];
+  window.__release = (cmd, which = 'first') => {
+    const mine = window.__held.filter((h) => h.cmd === cmd);
+    const h = which === 'last' ? mine.at(-1) : mine[0];
+    if (!h) throw new Error('nothing held for ' + cmd);
+    window.__held.splice(window.__held.indexOf(h), 1);
+    h.answer();
+  };
+  const later = (cmd, answer) => {
+    if (!window.__bridgeConfig.hold.includes(cmd)) return answer();
+    return new Promise((resolve, reject) => {
+      window.__held.push({ cmd, answer: () => answer().then(resolve, reject) });
+    });
+  };
   const install = () => {
     window.__BRIDGE__ = {
       invoke(cmd, args) {
         window.__calls.push([cmd, args === undefined ? null : JSON.parse(JSON.stringify(args))]);
-        const c = window.__bridgeConfig;
-        if (c.fail[cmd]) return Promise.reject(c.fail[cmd]);
-        if (cmd === 'copy_to_clipboard') window.__clipboard = args.value;
-        if (cmd === 'is_portable') return Promise.resolve(c.portable);
-        // The host would resize the window: the test's viewport follows, rounded as the host rounds.
-        if (cmd === 'resize_window' && window.__resizeViewport) return window.__resizeViewport(args.width, args.height).then(() => null);
-        return Promise.resolve(null);
+        return later(cmd, () => {
+          const c = window.__bridgeConfig;
+          if (c.fail[cmd]) return Promise.reject(c.fail[cmd]);
+          if (cmd === 'copy_to_clipboard') window.__clipboard = args.value;
+          if (cmd === 'is_portable') return Promise.resolve(c.portable);
+          // The host would resize the window: the test's viewport follows, rounded as the host rounds.
+          if (cmd === 'resize_window' && window.__resizeViewport) return window.__resizeViewport(args.width, args.height).then(() => null);
+          return Promise.resolve(null);
+        });
       },
-      getVersion() { window.__calls.push(['getVersion']); return window.__bridgeConfig.versionFails ? Promise.reject('x') : Promise.resolve(window.__bridgeConfig.version); },
-      currentMonitor() { window.__calls.push(['currentMonitor']); return Promise.resolve(window.__bridgeConfig.monitor); },
+      getVersion() {
+        window.__calls.push(['getVersion']);
+        return later('getVersion', () => (window.__bridgeConfig.versionFails ? Promise.reject('x') : Promise.resolve(window.__bridgeConfig.version)));
+      },
+      currentMonitor() {
+        window.__calls.push(['currentMonitor']);
+        return later('currentMonitor', () => Promise.resolve(window.__bridgeConfig.monitor));
+      },
     };
   };
   if (config && config.lateBridgeMs) setTimeout(install, config.lateBridgeMs);
@@ -50,7 +76,8 @@ function fakeBridge(config) {
 
 // Opens the page. bridge: false for degraded mode, or a config object for the fake bridge.
 // storage: items to put in local storage before the page's script runs.
-export async function openPage({ bridge = {}, storage = {}, viewport = { width: 500, height: 600 }, html, clock = false } = {}) {
+// drawn: false returns as soon as the document is loaded, without waiting for start-up to draw the tabs.
+export async function openPage({ bridge = {}, storage = {}, viewport = { width: 500, height: 600 }, html, clock = false, drawn = true } = {}) {
   const context = await (await browser()).newContext({ viewport, deviceScaleFactor: 1 });
   const page = await context.newPage();
   const logs = [];
@@ -73,6 +100,6 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
     await page.addInitScript(fakeBridge, bridge);
   }
   await page.goto(ORIGIN + '/index.html');
-  await page.waitForFunction(() => document.querySelectorAll('#mapTabs .route-tab').length > 0);
+  if (drawn) await page.waitForFunction(() => document.querySelectorAll('#mapTabs .route-tab').length > 0);
   return { page, context, logs, errors, close: () => context.close() };
 }

@@ -1,7 +1,7 @@
 // Page shell, start-up, window controls and About dialog, in headless Chromium.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser } from './harness.mjs';
+import { openPage, closeBrowser, PAGE_SOURCE } from './harness.mjs';
 
 after(closeBrowser);
 const calls = (page) => page.evaluate(() => window.__calls);
@@ -200,6 +200,75 @@ test('an empty or failing version answer keeps 1.1.0', async () => {
     const { page, close } = await openPage({ bridge });
     await settled(page);
     assert.equal(await page.evaluate(() => APP_VERSION), '1.1.0');
+    await close();
+  }
+});
+
+const resizes = async (page) => (await invokes(page, 'resize_window')).map((a) => [a.width, a.height]);
+const calledTimes = (page, cmd, n) => page.waitForFunction(([c, k]) => window.__calls.filter((x) => x[0] === c).length === k, [cmd, n]);
+
+test('a portable copy never touches the normal record, whenever its bridge and its answer come', async () => {
+  const normal = '{"昆仑虚_路线一_0":true}';
+  // how the bridge arrives; what is pressed while start-up still waits for the portable answer
+  const cases = [
+    ['bridge in place, reset pressed before the answer', { hold: ['is_portable'] }, 'reset'],
+    ['bridge injected 300 ms after the script started', { lateBridgeMs: 300 }, null],
+    ['bridge injected late, answer held, reset pressed meanwhile', { lateBridgeMs: 300, hold: ['is_portable'] }, 'reset'],
+  ];
+  for (const [name, bridge, press] of cases) {
+    const { page, close } = await openPage({ bridge: { portable: true, ...bridge }, drawn: false,
+      storage: { chest_collected: normal, chest_collected_portable: '{"昆仑虚_路线一_2":true}' } });
+    if (bridge.hold) {
+      await page.waitForFunction(() => window.__held && window.__held.length === 1);
+      if (press === 'reset') {
+        page.once('dialog', (d) => d.accept());
+        await page.click('.btn-reset');
+      }
+      await page.evaluate(() => window.__release('is_portable'));
+    }
+    await settled(page);
+    assert.equal(await page.evaluate(() => STORAGE_KEY), 'chest_collected_portable', name);
+    await page.locator('.chest-item >> nth=4 >> .chest-check').click();
+    const st = await page.evaluate(() => [localStorage.getItem('chest_collected'), localStorage.getItem('chest_collected_portable')]);
+    assert.equal(st[0], normal, `${name}: the normal record is untouched`);
+    assert.equal(st[1], press === 'reset' ? '{"昆仑虚_路线一_4":true}' : '{"昆仑虚_路线一_2":true,"昆仑虚_路线一_4":true}', name);
+    await close();
+  }
+});
+
+test('window sizes: the last one asked for holds, also while start-up waits for the monitor', async () => {
+  // what is clicked while start-up's size step waits; the size that must hold
+  const cases = [
+    ['collapse', '#btnMin', (w, h) => w === 500 && h < 100],
+    ['scale 2', '#btnMax', (w, h) => w === 1000 && h === 1200],
+  ];
+  for (const [name, button, holds] of cases) {
+    const { page, close } = await openPage({ bridge: { hold: ['currentMonitor'] }, drawn: false });
+    await calledTimes(page, 'currentMonitor', 1);
+    await page.click(button);
+    if (name === 'scale 2') {
+      await calledTimes(page, 'currentMonitor', 2);
+      await page.evaluate(() => window.__release('currentMonitor', 'last'));
+    }
+    await page.evaluate(() => window.__release('currentMonitor'));
+    await settled(page);
+    await page.waitForTimeout(100); // any size step still under way sends its request
+    const sent = await resizes(page);
+    assert.ok(holds(...sent.at(-1)), `${name}: ${JSON.stringify(sent)}`);
+    await close();
+  }
+});
+
+test('the page starts when its style sheet cannot take the icon rules', async () => {
+  const cases = [
+    ['no style sheet', (html) => html.replace(/<style[^>]*>[\s\S]*?<\/style>/, '')],
+    ['a sheet refusing rules', (html) => html.replace('<script>', '<script>CSSStyleSheet.prototype.insertRule = () => { throw new DOMException("refused", "SecurityError"); };\n')],
+  ];
+  for (const [name, edit] of cases) {
+    const { page, errors, close } = await openPage({ html: edit(PAGE_SOURCE()) });
+    await settled(page);
+    assert.deepEqual(errors, [], name);
+    assert.equal(await page.locator('#mapTabs .route-tab').count(), 7, name);
     await close();
   }
 });

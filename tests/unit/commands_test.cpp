@@ -113,7 +113,9 @@ TEST(Commands, WindowSizeRule) {
     for (const auto& c : cases) {
         const auto allowed = check_window_size(c.w, c.h);
         EXPECT_EQ(allowed.has_value(), c.allowed) << c.w << " x " << c.h;
-        if (!allowed) EXPECT_EQ(allowed.error().rfind("window size out of range: ", 0), 0u) << allowed.error();
+        if (!allowed) {
+            EXPECT_EQ(allowed.error().rfind("window size out of range: ", 0), 0u) << allowed.error();
+        }
     }
     EXPECT_EQ(check_window_size(0.5, 2).error(), "window size out of range: 0.500000 x 2.000000");
 }

@@ -1,0 +1,208 @@
+'use strict';
+// The chest list and coordinate copying.
+
+function isNewPoint(map, x, y) {
+  const list = NEW_POINTS[map];
+  if (!list) return false;
+  for (const p of list) if (p[0] === x && p[1] === y) return true;
+  return false;
+}
+
+function esc(s) {
+  return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
+}
+
+function typeColor(t) { return TYPE_COLORS[t] || '#6fd0cf'; }
+
+function typeChip(type) {
+  const c = esc(typeColor(type));
+  return `<span class="type-chip" title="${esc(type)}" style="color:${c};border-color:${c}66">` +
+    `<span class="tc-dot"></span><span class="tc-txt">${esc(type)}</span></span>`;
+}
+
+function statLineHtml(entries) {
+  const counts = {}, others = [];
+  for (const e of entries) {
+    const t = e.type;
+    const chip = FIXED_TYPES.includes(t) ? t : String(t).includes('说英雄卡') ? '英雄卡' : t;
+    if (!(chip in counts)) {
+      counts[chip] = 0;
+      if (!FIXED_TYPES.includes(chip) && chip !== '英雄卡') others.push(chip);
+    }
+    counts[chip]++;
+  }
+  let html = '';
+  for (const [label, icon, color] of STAT_CHIPS)
+    if (counts[label] > 0) html += `<span class="chip" data-icon="${esc(icon)}" style="color:${esc(color)}">${esc(label)} <b>${counts[label]}</b></span>`;
+  for (const t of others) html += `<span class="chip" style="color:${esc(typeColor(t))}">${esc(t)} <b>${counts[t]}</b></span>`;
+  return html;
+}
+
+// The list's controls carry what a click needs as data attributes (the card carries the entry
+// key), and one listener on the list calls the page operations (onListClick below): a click
+// attribute on each of some 600 controls would keep the browser off its fast markup parser and
+// double the time of a redraw.
+function segHtml(xy, v, ax, group, dis, needZ) {
+  v = esc(v);
+  return `<button class="coord-seg" data-v="${v}" data-ax="${ax}"${group ? '' : ' data-lead'}${needZ ? ' data-z' : ''}${dis ? ' disabled' : ''}>${xy}:${v}</button>`;
+}
+
+function pillHtml(x, y, group, dis) {
+  const xy = esc(`${x},${y}`);
+  return `<span class="coord-pill">${segHtml('X', x, 'x', group, dis, false)}${segHtml('Y', y, 'y', group, dis, false)}` +
+    `<button class="pill-copy" title="一键复制 X,Y" data-xyz="${xy}"${dis ? ' disabled' : ''}></button></span>`;
+}
+
+function coordPillHtml(x, y, z, dis) {
+  if (z === undefined || z === null) return pillHtml(x, y, true, dis);
+  return `<span class="coord-pill">${segHtml('X', x, 'x', true, dis, true)}${segHtml('Y', y, 'y', true, dis, true)}` +
+    `${segHtml('Z', z, 'z', true, dis, true)}<button class="pill-copy" title="一键复制 X,Y,Z" data-xyz="${esc(`${x},${y},${z}`)}"${dis ? ' disabled' : ''}></button></span>`;
+}
+
+function noteHtml(t) {
+  const s = String(t === undefined || t === null ? '' : t).trim();
+  return s === '' || s === '无' ? '' : `<div class="chest-note">${esc(s)}</div>`;
+}
+
+function howHtml(h) {
+  return h ? `<div class="how-line"><span class="how-tag">🎯 获取方式</span>${esc(h)}</div>` : '';
+}
+
+function doneBadge() { return '<span class="done-badge">已完成</span>'; }
+function newBadge() { return '<span class="new-badge">新增</span>'; }
+
+function leadIn(e) {
+  if (e.navX !== undefined && e.navX !== null) return { x: e.navX, y: e.navY, label: e.navLabel || '📍' };
+  if (e.kidX !== undefined && e.kidX !== null) return { x: e.kidX, y: e.kidY, label: '👶小孩' };
+  if (e.sqX !== undefined && e.sqX !== null) return { x: e.sqX, y: e.sqY, label: '🐿松鼠' };
+  return null;
+}
+
+// size: the height to assume while the card is off screen (see cardSizes), or undefined.
+function cardHtml(e, i, key, done, size) {
+  const lead = leadIn(e);
+  let html = `<div class="chest-item${done ? ' collected' : ''}" data-key="${esc(key)}"` +
+    `${size ? ` style="contain-intrinsic-size:${size}em"` : ''}><div class="chest-head">` +
+    `<input type="checkbox" class="chest-check"${done ? ' checked' : ''}>` +
+    `<span class="chest-idx">#${i + 1}</span>${typeChip(e.type)}${isNewPoint(currentMap, e.x, e.y) ? newBadge() : ''}<span class="head-grow"></span>`;
+  if (!lead) html += coordPillHtml(e.x, e.y, e.z, done);
+  if (done) html += doneBadge();
+  html += '</div>';
+  if (lead) {
+    html += `<div class="coord-line"><span class="nav-tag" style="color:#6fd0cf">${esc(lead.label)}</span>${pillHtml(lead.x, lead.y, false, done)}` +
+      `<span class="coord-arr">→</span><span class="nav-tag" style="color:#f0c15b">宝箱</span>${pillHtml(e.x, e.y, true, done)}</div>`;
+  }
+  return html + noteHtml(e.desc) + howHtml(e.how) + '</div>';
+}
+
+// Cards lay themselves out only near the view (content-visibility), and an off-screen card takes
+// the height its style names. A redraw of the route already shown hands the cards down to the
+// bottom of the view their current heights, so everything above the view keeps its height and
+// the same cards stay in view; cards further down take the estimate until they come near.
+// Returns key → inner height in em of the card's font: WebKitGTK (2.50) leaves px lengths in
+// contain-intrinsic-size unzoomed under the page zoom, while em lengths follow it in every engine.
+function cardSizes(list, firstKey) {
+  const sizes = new Map();
+  const first = list.querySelector('.chest-item');
+  if (!first || first.dataset.key !== firstKey) return sizes;
+  const cs = getComputedStyle(first);
+  const px = (v) => parseFloat(v) || 0;
+  const perCssPx = first.getBoundingClientRect().height / px(cs.height); // client rects may be zoomed
+  if (!(perCssPx > 0)) return sizes; // the list is not displayed
+  const frame = px(cs.paddingTop) + px(cs.paddingBottom) + px(cs.borderTopWidth) + px(cs.borderBottomWidth);
+  const em = px(cs.fontSize);
+  const viewBottom = list.getBoundingClientRect().bottom;
+  for (let c = first; c; c = c.nextElementSibling) {
+    const r = c.getBoundingClientRect();
+    if (r.top >= viewBottom) break;
+    sizes.set(c.dataset.key, Math.max(0, r.height / perCssPx - frame) / em);
+  }
+  return sizes;
+}
+
+function renderList() {
+  const list = document.getElementById('chestList');
+  const entries = (MAPS[currentMap] && MAPS[currentMap][currentRoute]) || [];
+  const data = getCollected();
+  const prefix = currentMap + '_' + currentRoute + '_';
+  const sizes = cardSizes(list, prefix + 0);
+  let html = '';
+  const hint = ROUTE_HINTS[currentMap + '|' + currentRoute];
+  if (hint) html += `<div class="route-hint">${esc(hint)}</div>`;
+  if (currentMap === '汴京' && currentRoute === '小孩路线') html += `<div class="kid-hint">${esc(KID_ROUTE_TEXT)}</div>`;
+  else html += `<div class="stat-line">${statLineHtml(entries)}</div>`;
+  entries.forEach((e, i) => {
+    const key = prefix + i;
+    html += cardHtml(e, i, key, data[key] === true, sizes.get(key));
+  });
+  // The list element stays: its scroll offset carries over, clamped to the new content's height.
+  const offset = list.scrollTop;
+  list.innerHTML = html;
+  if (offset > 0) showRealEnd(list, offset);
+}
+
+// A list too short for the offset it inherits is clamped to its end. That end is reckoned with
+// the assumed height of every card never laid out; where the cards come out taller (another
+// font set), the last ones would reach below the view once they lay out, and nothing scrolls
+// the view after them. So the cards that fill the view from the end are laid out for real
+// before the offset is clamped again. Cards above them that lay out later keep the view where
+// it is (scroll anchoring).
+function showRealEnd(list, offset) {
+  if (offset <= list.scrollHeight - list.clientHeight) return;
+  const view = list.getBoundingClientRect().height;
+  let filled = 0;
+  for (let c = list.lastElementChild; c && c.classList.contains('chest-item') && filled < view; c = c.previousElementSibling) {
+    c.style.contentVisibility = 'visible';
+    filled += c.getBoundingClientRect().height;
+  }
+  list.scrollTop = offset;
+}
+
+// Every control of the list is served here (see segHtml).
+function onListClick(event) {
+  const el = event.target.closest('.chest-check, .coord-seg, .pill-copy');
+  const item = el && el.closest('.chest-item');
+  if (!item || el.disabled) return;
+  const key = item.dataset.key, d = el.dataset;
+  if (el.classList.contains('chest-check')) toggleCollect(key, el.checked);
+  else if (el.classList.contains('coord-seg')) copyCoord(event, Number(d.v), key, d.ax, el, d.lead === undefined, d.z !== undefined);
+  else {
+    const [x, y, z] = d.xyz.split(',').map(Number);
+    copyXY(event, x, y, z, el);
+  }
+}
+
+async function copyCoord(event, value, key, axis, btn, chestGroup = true, needZ = false) {
+  if (event) event.stopPropagation();
+  // An untick drops the entry's set and a reset the whole tracker: a copy answered after
+  // either belongs to the state before it and must not count.
+  const axes = chestGroup ? (axCopied[key] || (axCopied[key] = new Set())) : null;
+  await invoke('copy_to_clipboard', { value: String(value) });
+  flashCopied(btn, ic('check', 12) + ' 已复制');
+  if (!chestGroup || axCopied[key] !== axes) return;
+  axes.add(axis);
+  const needed = needZ ? ['x', 'y', 'z'] : ['x', 'y'];
+  if (!needed.every((a) => axes.has(a))) return;
+  const data = getCollected();
+  if (data[key] === true) return;
+  data[key] = true;
+  saveCollected(data);
+  renderList();
+}
+
+async function copyXY(event, x, y, z, btn) {
+  if (event) event.stopPropagation();
+  await invoke('copy_to_clipboard', { value: z === undefined || z === null ? `${x},${y}` : `${x},${y},${z}` });
+  flashCopied(btn, ic('check', 14));
+}
+
+function flashCopied(btn, doneHtml) {
+  if (btn.__restHtml === undefined) btn.__restHtml = btn.innerHTML;
+  btn.classList.add('copied');
+  btn.innerHTML = doneHtml;
+  clearTimeout(btn.__flashTimer);
+  btn.__flashTimer = setTimeout(() => {
+    btn.classList.remove('copied');
+    btn.innerHTML = btn.__restHtml;
+  }, 800);
+}

@@ -1,0 +1,7 @@
+'use strict';
+// Runs last, once every part is defined.
+
+installListIcons();
+document.getElementById('chestList').addEventListener('click', onListClick);
+window.addEventListener('resize', refreshTabHints);
+init();

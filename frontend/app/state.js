@@ -1,0 +1,27 @@
+'use strict';
+// The page's state: every top-level variable that changes while the page lives.
+
+// Start-up's fixed values (fixStartupValues): the built-in defaults serve a page without a host.
+let APP_VERSION = '1.1.0';
+let IS_PORTABLE = false;
+let STORAGE_KEY = 'chest_collected'; // the progress record; '_portable' in a portable copy
+let UI_SCALE_KEY = 'ui_scale'; // where older versions kept the scale; only ever removed
+
+// The progress record's key depends on the host's portable answer. Until start-up has fixed
+// it, the key names the normal copy's record, so the store refuses to touch storage, and the
+// controls that change progress wait for this promise.
+let storageKeyIsFixed = false;
+let resolveStorageKey;
+const storageKeyFixed = new Promise((resolve) => { resolveStorageKey = resolve; });
+
+let axCopied = {}; // entry key → Set of copied axes since the page loaded; never stored
+
+let currentMap = Object.keys(MAPS)[0];
+let currentRoute = Object.keys(MAPS[currentMap])[0];
+
+let isPinned = true;
+let uiScale = 1;
+let lastLogical = { w: 500, h: 600 }; // what the last successful scale step gave the window
+let opacityIdx = 0;
+let collapsed = false;
+let sizeAsked = 0; // number of the latest window size asked for (see askSize)
