@@ -17,6 +17,16 @@ export function pageSources() {
   return ['index.html', 'style.css', ...scripts];
 }
 
+// The program's version, from the one place it is set: project(tarrowin VERSION …) in
+// CMakeLists.txt. The page's built-in version (what a page without a host shows) is written
+// from it in place of __TARROWIN_VERSION__.
+export function projectVersion() {
+  const cmake = readFileSync(join(FRONTEND, '..', 'CMakeLists.txt'), 'utf8');
+  const m = /project\(\s*tarrowin\s+VERSION\s+([0-9.]+)/.exec(cmake);
+  if (!m) throw new Error('CMakeLists.txt: no project(tarrowin VERSION …)');
+  return m[1];
+}
+
 export function assemblePage() {
   const skeleton = read('index.html');
   const link = '<link rel="stylesheet" href="style.css">';
@@ -25,7 +35,7 @@ export function assemblePage() {
   const groups = skeleton.match(tags) || [];
   if (groups.length !== 1) throw new Error('index.html: expected the script elements together in one place');
   const code = pageSources().slice(2).map((name) => {
-    const text = read(name).replace(/^'use strict';\n/, '');
+    const text = read(name).replace(/^'use strict';\n/, '').replaceAll('__TARROWIN_VERSION__', projectVersion());
     if (/<\/?script/i.test(text)) throw new Error(`${name}: a script element's tag inside the code would end the page's one script`);
     return `// ---- ${name}\n${text}`;
   });

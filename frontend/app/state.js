@@ -2,7 +2,7 @@
 // The page's state: every top-level variable that changes while the page lives.
 
 // Start-up's fixed values (fixStartupValues): the built-in defaults serve a page without a host.
-let APP_VERSION = '1.1.0';
+let APP_VERSION = '__TARROWIN_VERSION__'; // the build writes the program's version here
 let IS_PORTABLE = false;
 let STORAGE_KEY = 'chest_collected'; // the progress record; '_portable' in a portable copy
 let UI_SCALE_KEY = 'ui_scale'; // where older versions kept the scale; only ever removed
