@@ -1,6 +1,7 @@
 // Notice boxes on Linux. GTK may only be driven from the thread that initialised it, and a
 // crashing process can do almost nothing safely, so every box is shown by a fresh helper
 // process of this same executable, told what to show through its environment.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,26 +72,23 @@ std::vector<std::string> env_with(std::initializer_list<std::pair<const char*, s
     return env;
 }
 
-// Crash path state, prepared at install time so the signal handler only formats and execs.
-char g_exe[PATH_MAX];
-char g_crash_slot[64];
-std::vector<char*> g_crash_env;
-std::vector<std::string> g_crash_env_store;
+// Crash reporting. A crashing process may be inside the allocator (glibc aborting on a double
+// free) or hold any lock, so its signal handler must not allocate, fork or log. A watcher
+// process of this executable is started with the host and waits on a pipe; the handler only
+// writes the signal number there and waits for the watcher's answer (write() and read() are
+// async-signal-safe), and the watcher writes the crash lines and shows the box. When the host
+// ends normally, the pipe closes and the watcher ends too.
+int g_report_fd = -1;  // host → watcher: the signal number
+int g_answer_fd = -1;  // watcher → host: one byte once the box is closed
 
 void crash_handler(int sig) {
-    if (take_fatal_flag() && g_exe[0]) {
-        static const char hex[] = "0123456789ABCDEF";
-        const std::size_t base = std::strlen(kCrashVar) + 1;
-        for (int i = 7; i >= 0; --i) g_crash_slot[base + 7 - i] = hex[(static_cast<unsigned>(sig) >> (i * 4)) & 0xF];
-        char* argv[] = {g_exe, nullptr};
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execve(g_exe, argv, g_crash_env.data());
-            _exit(127);
-        }
-        if (pid > 0)
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    if (take_fatal_flag() && g_report_fd >= 0) {
+        const std::uint32_t code = static_cast<std::uint32_t>(sig);
+        if (write(g_report_fd, &code, sizeof code) == static_cast<ssize_t>(sizeof code)) {
+            char answer;
+            while (read(g_answer_fd, &answer, 1) < 0 && errno == EINTR) {
             }
+        }
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -119,13 +117,40 @@ void show_gtk_notice_box(std::string_view caption, std::string_view text) {
 }
 
 void install_linux_crash_handler() {
-    if (const auto exe = platform().executable_path(); exe && exe->size() < sizeof g_exe)
-        std::memcpy(g_exe, exe->c_str(), exe->size() + 1);
-    g_crash_env_store = env_with({});
-    std::snprintf(g_crash_slot, sizeof g_crash_slot, "%s=00000000", kCrashVar);
-    for (auto& e : g_crash_env_store) g_crash_env.push_back(e.data());
-    g_crash_env.push_back(g_crash_slot);
-    g_crash_env.push_back(nullptr);
+    int report[2], answer[2];
+    const auto exe = platform().executable_path();
+    if (!exe || pipe2(report, O_CLOEXEC) != 0) return;
+    if (pipe2(answer, O_CLOEXEC) != 0) {
+        close(report[0]);
+        close(report[1]);
+        return;
+    }
+    // The watcher's ends are handed to it as its standard input and output.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, report[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
+    auto env = env_with({{kCrashVar, "watch"}});
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe_copy = *exe;
+    char* argv[] = {exe_copy.data(), nullptr};
+    pid_t pid;
+    const bool started = posix_spawn(&pid, exe->c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[0]);
+    close(answer[1]);
+    if (!started) {
+        close(report[1]);
+        close(answer[0]);
+        return;
+    }
+    // The host never waits for its watcher: one with nothing to report ends as soon as the
+    // host's end of the pipe closes, and one showing a crash box outlives the host only as
+    // long as the box.
+    g_report_fd = report[1];
+    g_answer_fd = answer[0];
 
     static std::vector<char> alt_stack(1 << 16);
     stack_t ss{};
@@ -140,10 +165,17 @@ void install_linux_crash_handler() {
 }
 
 std::optional<int> run_notice_helper_if_asked() {
-    if (const char* code = std::getenv(kCrashVar)) {
-        const auto value = static_cast<std::uint32_t>(std::strtoul(code, nullptr, 16));
-        const std::string text = log_crash(value);
-        return show_dialog(std::string(kCrashCaption).c_str(), text.c_str());
+    if (const char* watch = std::getenv(kCrashVar); watch && std::strcmp(watch, "watch") == 0) {
+        std::uint32_t code = 0;
+        ssize_t n;
+        while ((n = read(STDIN_FILENO, &code, sizeof code)) < 0 && errno == EINTR) {
+        }
+        if (n != static_cast<ssize_t>(sizeof code)) return 0;  // the host ended without a crash
+        const std::string text = log_crash(code);
+        show_dialog(std::string(kCrashCaption).c_str(), text.c_str());
+        const char done = 1;
+        (void)!write(STDOUT_FILENO, &done, 1);
+        return 0;
     }
     const char* caption = std::getenv(kCaptionVar);
     const char* text = std::getenv(kTextVar);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 #include "host/start.h"
@@ -58,26 +59,54 @@ bool LinuxPlatform::make_folders(const std::string& folder) {
     return fs::is_directory(folder, ec) || fs::create_directories(folder, ec);
 }
 
-bool LinuxPlatform::can_append(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+namespace {
+
+// Owns one file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The log's last place is the shared temporary folder, where anyone may plant a link or a
+// file of that name: a log file is opened without following a symbolic link and used only
+// when it is a regular file of this user's, and it is emptied through that same descriptor,
+// never by path.
+Fd open_own_log(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
+    struct stat st{};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Fd(-1);
+    return fd;
 }
+
+}  // namespace
+
+bool LinuxPlatform::can_append(const std::string& path) { return open_own_log(path).ok(); }
 
 std::optional<std::uint64_t> LinuxPlatform::file_size(const std::string& path) {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-void LinuxPlatform::truncate_file(const std::string& path) { (void)::truncate(path.c_str(), 0); }
+void LinuxPlatform::truncate_file(const std::string& path) {
+    if (const Fd fd = open_own_log(path); fd.ok()) (void)::ftruncate(fd.get(), 0);
+}
 
 void LinuxPlatform::append_to_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
+    const Fd fd = open_own_log(path);
+    if (fd.ok()) (void)!::write(fd.get(), bytes.data(), bytes.size());
 }
 
 void LinuxPlatform::show_notice_box(std::string_view caption, std::string_view text) {

@@ -1,7 +1,7 @@
 // Failure routes of the running Linux host: crash and internal-error boxes, log entries, exit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync, readFileSync, mkdtempSync } from 'node:fs';
+import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { start, until, clipboard, setClipboard, x, tryX, sleep, freshHome } from './xhost.mjs';
@@ -36,6 +36,20 @@ test('a native crash is logged and explained, once, and ends the process', async
     assert.ok(!lines.includes('程序正常退出'));
   } finally {
     run.kill();
+  }
+});
+
+test('a crash inside the allocator or on another thread is reported the same way', async () => {
+  for (const [fault, code, signal] of [['double-free', '0x00000006', 'SIGABRT'], ['thread-crash', '0x0000000B', 'SIGSEGV']]) {
+    const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: fault } });
+    try {
+      const { text } = await until(`crash box for ${fault}`, () => boxes('Tarrowin - 崩溃').length > 0, 10000).then(() => readAndDismiss('Tarrowin - 崩溃'));
+      assert.ok(text.includes(`原生崩溃，异常码 ${code}`), `${fault}: ${text}`);
+      assert.equal((await run.exited).signal, signal, fault);
+      assert.deepEqual(run.logLines().slice(-2), ['-------- 程序崩溃 --------', `原生崩溃，异常码 ${code}`], fault);
+    } finally {
+      run.kill();
+    }
   }
 });
 
@@ -87,6 +101,29 @@ test('an unwritable program folder sends the log to the per-user state folder', 
     assert.equal((await run.exited).code, 0);
   } finally {
     run.kill();
+  }
+});
+
+test('a link or a stranger\'s file planted in the temporary folder never takes the log', async () => {
+  for (const plant of ['link', 'foreign file']) {
+    const tmp = mkdtempSync(join(tmpdir(), 'tarrowin-tmp-'));
+    const victim = join(tmp, 'victim.txt');
+    writeFileSync(victim, 'precious\n'.repeat(10000)); // over the size rule: must not be emptied either
+    if (plant === 'link') symlinkSync(victim, join(tmp, '启动日志.txt'));
+    else { copyFileSync(victim, join(tmp, '启动日志.txt')); chownSync(join(tmp, '启动日志.txt'), 65534, 65534); }
+    const home = freshHome();
+    writeFileSync(join(home, 'state-is-a-file'), '');
+    const run = start('tarrowin', { home, prepare: blockLog, env: { XDG_STATE_HOME: join(home, 'state-is-a-file'), TMPDIR: tmp } });
+    try {
+      await run.window();
+      await sleep(1500);
+      tryX('wmctrl', '-c', 'Quillomar');
+      assert.equal((await run.exited).code, 0, plant);
+      assert.equal(readFileSync(victim, 'utf8'), 'precious\n'.repeat(10000), plant);
+      assert.equal(readFileSync(join(tmp, '启动日志.txt'), 'utf8'), 'precious\n'.repeat(10000), plant);
+    } finally {
+      run.kill();
+    }
   }
 });
 

@@ -21,6 +21,16 @@ CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, C
     if (fault == "crash") {
         volatile int* p = nullptr;
         *p = 1;  // a null-pointer write
+    } else if (fault == "double-free") {
+        // glibc notices and aborts from inside the allocator, with its locks held.
+        char* volatile block = static_cast<char*>(std::malloc(64));
+        std::free(block);
+        std::free(block);
+    } else if (fault == "thread-crash") {
+        std::thread([] {
+            volatile int* p = nullptr;
+            *p = 1;  // a null-pointer write on a thread other than the main one
+        }).join();
     } else if (fault == "throw") {
         throw std::runtime_error("probe: exception inside a command");
     } else if (fault == "two") {
