@@ -1,6 +1,7 @@
 // Start-up sequence: log header, error hooks, callbacks, configuration, event loop, exit code.
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "core/config.h"
@@ -88,6 +89,10 @@ int host_main(Platform& p, const Dispatcher& dispatch, AssetTable assets) {
         report_fatal(*result.start_error);
         return 1;
     }
+    // A failure reported on another thread while the window closed: that report ends the
+    // process (exit code 1) once its box is closed; this is no normal exit.
+    if (fatal_flag_taken())
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     append_log_line(p, kLogNormalExit);
     return result.exit_code;
 }

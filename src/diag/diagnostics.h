@@ -24,5 +24,7 @@ std::string log_crash(std::uint32_t code);
 
 // Atomically takes the process-wide fatal flag; true for the first caller only.
 bool take_fatal_flag();
+// Whether a fatal event has been reported (or is being reported) in this run.
+bool fatal_flag_taken();
 
 }  // namespace tarrowin

@@ -15,6 +15,8 @@ std::atomic<bool> g_fatal{false};
 
 bool take_fatal_flag() { return !g_fatal.exchange(true); }
 
+bool fatal_flag_taken() { return g_fatal.load(); }
+
 void report_fatal(std::string_view message) {
     if (!take_fatal_flag()) return;
     Platform& p = platform();

@@ -16,13 +16,15 @@ CommandResult GtkCommandHost::copy_to_clipboard(const std::string& value) {
 }
 
 void GtkCommandHost::close_window() {
-    // Both requests are posted, so they take effect after the reply has gone back.
-    g_idle_add(
+    // Both requests are posted, so they take effect after the reply has gone back. The queued
+    // close holds its own reference: the window may be destroyed before it runs.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
         +[](gpointer w) -> gboolean {
             gtk_window_close(GTK_WINDOW(w));
             return G_SOURCE_REMOVE;
         },
-        w_.window);
+        g_object_ref(w_.window), g_object_unref);
     g_idle_add(
         +[](gpointer) -> gboolean {
             if (gtk_main_level() > 0) gtk_main_quit();

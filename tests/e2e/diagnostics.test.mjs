@@ -53,6 +53,18 @@ test('a crash inside the allocator or on another thread is reported the same way
   }
 });
 
+test('a failure reported while the window closes is no normal exit', async () => {
+  const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'fail-while-closing' } });
+  try {
+    const { text } = await readAndDismiss('Tarrowin - 启动失败');
+    assert.match(text, /probe: failure while closing/);
+    assert.deepEqual(await run.exited, { code: 1, signal: null });
+    assert.ok(!run.logLines().includes('程序正常退出'), run.logText());
+  } finally {
+    run.kill();
+  }
+});
+
 test('an exception inside a command becomes the start-up failure box and exit code 1', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'throw' } });
   try {

@@ -31,6 +31,11 @@ CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, C
             volatile int* p = nullptr;
             *p = 1;  // a null-pointer write on a thread other than the main one
         }).join();
+    } else if (fault == "fail-while-closing") {
+        // A failure reported on another thread while the window closes normally.
+        std::thread([] { internal_error("probe: failure while closing"); }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        host.close_window();
     } else if (fault == "throw") {
         throw std::runtime_error("probe: exception inside a command");
     } else if (fault == "two") {
