@@ -14,6 +14,8 @@ packages=(
   chromium nodejs npm
   # the Windows side: cross compiler and wine
   g++-mingw-w64-x86-64-posix wine wine64
+  # fuzzing: clang 16 with libFuzzer and the sanitizers
+  clang-16 libclang-rt-16-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -38,6 +38,9 @@ if [ -f cmake/mingw-w64.cmake ]; then
   fi
 fi
 
+step "fuzzing (libFuzzer, 20 s per target)"
+bash scripts/fuzz.sh 20 || failed=1
+
 echo
 [ $failed = 0 ] && echo "all test suites passed" || echo "some test suites FAILED"
 exit $failed

@@ -1,0 +1,33 @@
+// The bridge handler on any text from any document: it must answer every message with a JSON
+// object that says whether it succeeded, and never crash, whatever the page sends.
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "core/bridge.h"
+
+namespace {
+
+// A window whose commands do nothing: the rules in front of them are what is fuzzed.
+struct QuietHost final : tarrowin::WindowHost {
+    tarrowin::CommandResult copy_to_clipboard(const std::string&) override { return {}; }
+    void close_window() override {}
+    tarrowin::CommandResult resize_window(double, double) override { return {}; }
+    tarrowin::CommandResult open_url(const std::string&) override { return {}; }
+    tarrowin::CommandResult set_always_on_top(bool) override { return {}; }
+    bool is_portable() override { return false; }
+    std::optional<tarrowin::MonitorFacts> monitor() override { return tarrowin::MonitorFacts{1920, 1080, 1.5}; }
+    void begin_drag() override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    QuietHost host;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string reply = tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host);
+    const auto parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean()) std::abort();
+    return 0;
+}
