@@ -184,7 +184,7 @@ HRESULT keep(const char* call, H*& slot, H* h, EventRegistrationToken* token) {
 // Settings: one object answers for ICoreWebView2Settings up to ICoreWebView2Settings9.
 struct Settings : Base {};
 const ICoreWebView2Settings9Vtbl* settings_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2Settings9Vtbl>([](ICoreWebView2Settings9Vtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2Settings9Vtbl>([](ICoreWebView2Settings9Vtbl& v) {
         v.put_IsZoomControlEnabled = [](ICoreWebView2Settings9*, BOOL b) -> HRESULT {
             REFUSE_OR_GO("put_IsZoomControlEnabled");
             g_record["settings"]["zoomControl"] = !!b;
@@ -211,29 +211,29 @@ const ICoreWebView2Settings9Vtbl* settings_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct Response : Base {
     nlohmann::json data;
 };
 const ICoreWebView2WebResourceResponseVtbl* response_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2WebResourceResponseVtbl>([](auto&) {});
-    return v;
+    static const auto* table = make_vtable<ICoreWebView2WebResourceResponseVtbl>([](auto&) {});
+    return table;
 }
 
 struct Request : Base {
     std::wstring uri;
 };
 const ICoreWebView2WebResourceRequestVtbl* request_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2WebResourceRequestVtbl>([](ICoreWebView2WebResourceRequestVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2WebResourceRequestVtbl>([](ICoreWebView2WebResourceRequestVtbl& v) {
         v.get_Uri = [](ICoreWebView2WebResourceRequest* This, LPWSTR* out) -> HRESULT {
             REFUSE_OR_GO("WebResourceRequest.get_Uri");
             *out = co_string(self<Request>(This)->uri);
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct RequestArgs : Base {
@@ -245,7 +245,7 @@ struct RequestArgs : Base {
     }
 };
 const ICoreWebView2WebResourceRequestedEventArgsVtbl* request_args_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2WebResourceRequestedEventArgsVtbl>([](ICoreWebView2WebResourceRequestedEventArgsVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2WebResourceRequestedEventArgsVtbl>([](ICoreWebView2WebResourceRequestedEventArgsVtbl& v) {
         v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* This, ICoreWebView2WebResourceRequest** out) -> HRESULT {
             REFUSE_OR_GO("get_Request");
             auto* r = self<RequestArgs>(This)->request;
@@ -261,7 +261,7 @@ const ICoreWebView2WebResourceRequestedEventArgsVtbl* request_args_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct MessageArgs : Base {
@@ -270,7 +270,7 @@ struct MessageArgs : Base {
     bool is_string = true;
 };
 const ICoreWebView2WebMessageReceivedEventArgsVtbl* message_args_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>([](ICoreWebView2WebMessageReceivedEventArgsVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>([](ICoreWebView2WebMessageReceivedEventArgsVtbl& v) {
         v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
             REFUSE_OR_GO("WebMessage.get_Source");
             *out = co_string(self<MessageArgs>(This)->source);
@@ -290,7 +290,7 @@ const ICoreWebView2WebMessageReceivedEventArgsVtbl* message_args_vtable() {
             return m->is_string ? S_OK : E_INVALIDARG;
         };
     });
-    return v;
+    return table;
 }
 
 struct StartingArgs : Base {
@@ -299,7 +299,7 @@ struct StartingArgs : Base {
     bool cancel = false;
 };
 const ICoreWebView2NavigationStartingEventArgsVtbl* starting_args_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2NavigationStartingEventArgsVtbl>([](ICoreWebView2NavigationStartingEventArgsVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2NavigationStartingEventArgsVtbl>([](ICoreWebView2NavigationStartingEventArgsVtbl& v) {
         v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* This, LPWSTR* out) -> HRESULT {
             REFUSE_OR_GO("NavigationStarting.get_Uri");
             *out = co_string(self<StartingArgs>(This)->uri);
@@ -320,7 +320,7 @@ const ICoreWebView2NavigationStartingEventArgsVtbl* starting_args_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct CompletedArgs : Base {
@@ -328,7 +328,7 @@ struct CompletedArgs : Base {
     bool success = true;
 };
 const ICoreWebView2NavigationCompletedEventArgsVtbl* completed_args_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>([](ICoreWebView2NavigationCompletedEventArgsVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>([](ICoreWebView2NavigationCompletedEventArgsVtbl& v) {
         v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* This, BOOL* out) -> HRESULT {
             *out = self<CompletedArgs>(This)->success;
             return S_OK;
@@ -339,7 +339,7 @@ const ICoreWebView2NavigationCompletedEventArgsVtbl* completed_args_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct NewWindowArgs : Base {
@@ -348,7 +348,7 @@ struct NewWindowArgs : Base {
     bool given_window = false;
 };
 const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2NewWindowRequestedEventArgsVtbl>([](ICoreWebView2NewWindowRequestedEventArgsVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2NewWindowRequestedEventArgsVtbl>([](ICoreWebView2NewWindowRequestedEventArgsVtbl& v) {
         v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* This, LPWSTR* out) -> HRESULT {
             *out = co_string(self<NewWindowArgs>(This)->uri);
             return S_OK;
@@ -363,7 +363,7 @@ const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct View;
@@ -374,7 +374,7 @@ struct ProcessFailedArgs : Base {
     COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
 };
 const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2ProcessFailedEventArgs2Vtbl>([](ICoreWebView2ProcessFailedEventArgs2Vtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2ProcessFailedEventArgs2Vtbl>([](ICoreWebView2ProcessFailedEventArgs2Vtbl& v) {
         v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs2* This, COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
             REFUSE_OR_GO("get_ProcessFailedKind");
             *out = self<ProcessFailedArgs>(This)->kind;
@@ -386,7 +386,7 @@ const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 void raise_process_failed(int kind, int reason) {
@@ -434,7 +434,7 @@ bool run_navigation(const std::wstring& uri) {
 }
 
 const ICoreWebView2Vtbl* view_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2Vtbl>([](ICoreWebView2Vtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2Vtbl>([](ICoreWebView2Vtbl& v) {
         v.get_Settings = [](ICoreWebView2*, ICoreWebView2Settings** out) -> HRESULT {
             REFUSE_OR_GO("get_Settings");
             *out = reinterpret_cast<ICoreWebView2Settings*>(make<Settings>(
@@ -505,12 +505,12 @@ const ICoreWebView2Vtbl* view_vtable() {
             return keep("add_ProcessFailed", g_handlers.process_failed, h, t);
         };
     });
-    return v;
+    return table;
 }
 
 struct Controller : Base {};
 const ICoreWebView2Controller4Vtbl* controller_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2Controller4Vtbl>([](ICoreWebView2Controller4Vtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2Controller4Vtbl>([](ICoreWebView2Controller4Vtbl& v) {
         v.put_Bounds = [](ICoreWebView2Controller4*, RECT r) -> HRESULT {
             REFUSE_OR_GO("put_Bounds");
             g_record["bounds"] = {r.left, r.top, r.right, r.bottom};
@@ -534,12 +534,12 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 struct Environment : Base {};
 const ICoreWebView2EnvironmentVtbl* environment_vtable() {
-    static const auto* v = make_vtable<ICoreWebView2EnvironmentVtbl>([](ICoreWebView2EnvironmentVtbl& v) {
+    static const auto* table = make_vtable<ICoreWebView2EnvironmentVtbl>([](ICoreWebView2EnvironmentVtbl& v) {
         v.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
                                             ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) -> HRESULT {
             REFUSE_OR_GO("CreateCoreWebView2Controller");
@@ -573,7 +573,7 @@ const ICoreWebView2EnvironmentVtbl* environment_vtable() {
             return S_OK;
         };
     });
-    return v;
+    return table;
 }
 
 int give(const std::string& s, char* out, int cap) {
