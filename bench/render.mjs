@@ -19,6 +19,16 @@ const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entri
 const { page, close } = await openPage();
 await page.addScriptTag({ content: bench });
 show('Chromium', await page.evaluate(() => runRenderBench()));
+// renderList against assigning its finished markup, three times over to show the spread.
+const x = (a, b) => (a / b).toFixed(2) + '×';
+for (let run = 1; run <= 3; run++) {
+  const r = await page.evaluate(() => runRedrawRatioBench());
+  console.log(`Chromium, redraw against its markup (run ${run}): renderList ${ms(r.redraw)}, innerHTML of the same markup ${ms(r.markup)} ` +
+    `= ${x(r.redraw, r.markup)} [target ≤ 1.25×]; the markup as a new string ${ms(r.freshMarkup)} (${x(r.freshMarkup, r.markup)}); ` +
+    `renderList with the console muted ${ms(r.redrawMuted)} (${x(r.redrawMuted, r.markup)}), so the console line costs ${ms(r.redraw - r.redrawMuted)} ` +
+    `in a redraw (${ms(r.consoleLine)} alone); scrolled to the middle: renderList ${ms(r.redrawMid)}, the markup ${ms(r.markupMid)} ` +
+    `(${x(r.redrawMid, r.markupMid)}), the markup and the end check's layout ${ms(r.markupMidChecked)} (${x(r.redrawMid, r.markupMidChecked)})`);
+}
 await close();
 await closeBrowser();
 

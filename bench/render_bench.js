@@ -70,3 +70,73 @@ async function runRenderBench() {
     longestFrameAfterClickMs: Math.max(...gaps),
   };
 }
+
+// renderList against the floor of any whole rebuild from markup: assigning its finished markup
+// to the list with innerHTML. Each step starts at a frame with the layout done, and the steps
+// take turns within every round, so that the machine's drift falls on all of them alike.
+// Steps (medians of `rounds`, after `warmUp` rounds of the same):
+// - redraw: renderList of the 153-entry route at the top of the list;
+// - markup: the list's innerHTML set to the markup that renderList assigns (the list's own
+//   serialisation of it, which is the same text), one string used again every round;
+// - freshMarkup: the same text, but a new string each round (made before the step): the price
+//   of handing the engine markup it has not seen, which every redraw pays;
+// - redrawMuted: renderList with the console muted for the call: what the progress record's
+//   console line costs is redraw − redrawMuted (it depends on who listens to the console);
+// - consoleLine: that line alone;
+// - redrawMid, markupMid, markupMidChecked: renderList, the markup alone, and the markup followed
+//   by the reading of the list's content height that renderList's end check makes, scrolled to
+//   the middle of the list (the only place where the check runs: it needs the list laid out).
+async function runRedrawRatioBench(rounds = 100, warmUp = 40) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  while (!document.querySelector('.chest-item')) await new Promise((r) => setTimeout(r, 20));
+  const list = document.getElementById('chestList');
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderRouteTabs();
+  renderList();
+  const log = console.log;
+  const line = '读取收集状态: ' + Object.keys(getCollected()).length + ' 条';
+  const copy = (s) => s.split('"').join('"'); // equal text, new string
+  let markup = '';
+  const steps = {
+    redraw: () => renderList(),
+    markup: () => { list.innerHTML = markup; },
+    freshMarkup: null, // timed below: its string is made before the step
+    redrawMuted: () => { console.log = () => {}; try { renderList(); } finally { console.log = log; } },
+    consoleLine: () => console.log(line),
+  };
+  const mid = {
+    redrawMid: () => renderList(),
+    markupMid: () => { list.innerHTML = markup; },
+    markupMidChecked: () => { list.innerHTML = markup; void list.scrollHeight; },
+  };
+  const times = {};
+  const run = async (set, record) => {
+    for (const [name, step] of Object.entries(set)) {
+      const fresh = step ? null : copy(markup);
+      await frame();
+      void document.body.offsetHeight;
+      const t0 = performance.now();
+      if (step) step(); else list.innerHTML = fresh;
+      const t = performance.now() - t0;
+      if (record) (times[name] ||= []).push(t);
+    }
+  };
+  for (let i = 0; i < warmUp + rounds; i++) {
+    list.scrollTop = 0;
+    renderList();
+    markup = list.innerHTML;
+    await run(steps, i >= warmUp);
+  }
+  for (let i = 0; i < warmUp + rounds; i++) {
+    list.scrollTop = list.scrollHeight / 2;
+    renderList();
+    markup = list.innerHTML;
+    await run(mid, i >= warmUp);
+  }
+  list.scrollTop = 0;
+  const m = {};
+  for (const [name, a] of Object.entries(times)) m[name] = median(a);
+  return m;
+}

@@ -8,8 +8,18 @@ function isNewPoint(map, x, y) {
   return false;
 }
 
+// A redraw escapes some 1,500 short texts and numbers, nearly all of them with nothing to
+// escape: a scan of their characters settles that faster than a regular expression does, and
+// only a text that holds a markup character goes through the replacement.
+const ESC_ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+const escEntity = (c) => ESC_ENTITIES[c];
 function esc(s) {
-  return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
+  s = String(s);
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c === 38 || c === 60 || c === 62 || c === 34 || c === 39) return s.replace(/[&<>"']/g, escEntity);
+  }
+  return s;
 }
 
 function typeColor(t) { return TYPE_COLORS[t] || '#6fd0cf'; }
