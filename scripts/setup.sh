@@ -14,6 +14,8 @@ packages=(
   chromium nodejs npm
   # the Windows side: cross compiler and wine
   g++-mingw-w64-x86-64-posix wine wine64
+  # the Debian package and its checks
+  dpkg-dev fakeroot file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
