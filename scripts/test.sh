@@ -9,7 +9,7 @@ failed=0
 step() { echo; echo "==== $*"; }
 
 step "native build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build || exit 1
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=ON >/dev/null && ninja -C build || exit 1
 
 source scripts/xsession.sh
 
