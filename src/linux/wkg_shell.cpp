@@ -9,6 +9,7 @@
 #include "core/bridge.h"
 #include "core/serve.h"
 #include "linux/gtk_confirm_dialog.h"
+#include "linux/gtk_display_backend.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
@@ -295,6 +296,7 @@ void create_main_window(Shell* shell) {
 }  // namespace
 
 ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    choose_display_backend();
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     Shell shell{&config, &callbacks, {}};
     g_idle_add(

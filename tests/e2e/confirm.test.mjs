@@ -1,7 +1,7 @@
 // The page's confirm() ("重置进度") answered through the host's own dialog in the real window.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until, click, sleep, x, tryX, geometry, wmState, screenPixel, closeByWindowManager } from './xhost.mjs';
+import { start, until, click, sleep, x, tryX, geometry, wmState, screenPixel, clipboard, setClipboard, closeByWindowManager } from './xhost.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
 after(closeBrowser);
@@ -15,6 +15,9 @@ async function layout() {
     return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
   };
   const spots = {
+    x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
+    y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
+    // inside the box, left of the tick drawn at its centre
     check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
     reset: await centre('.btn-reset'),
   };
@@ -51,12 +54,17 @@ test('重置进度 asks in the host\'s dialog: 取消 keeps the done mark, 确�
     const win = await run.window();
     await until('page loaded', () => run.logText().includes('页面加载完成'));
     await sleep(800);
-    await until('the first card ticked', async () => {
-      if (greenish(screenPixel(win, spots.check1))) return true;
-      click(win, ...spots.check1);
+    // Done by copying X and then Y (clicks that may repeat harmlessly, unlike a tick); the first
+    // list is drawn a moment after the load finished.
+    setClipboard('');
+    await until('X on the clipboard', async () => {
+      click(win, ...spots.x1);
       await sleep(400);
-      return greenish(screenPixel(win, spots.check1));
-    }, 10000);
+      return clipboard() === '76';
+    });
+    click(win, ...spots.y1);
+    await until('Y on the clipboard', () => clipboard() === '1293');
+    await until('the first card done on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
 
     click(win, ...spots.reset);
     let box = await question(win);
@@ -64,7 +72,8 @@ test('重置进度 asks in the host\'s dialog: 取消 keeps the done mark, 确�
     pressButton(box, '取消');
     await until('the question closed', () => !tryX('xdotool', 'search', '--onlyvisible', '--name', '^Tarrowin$'), 5000);
     await sleep(500);
-    assert.ok(greenish(screenPixel(win, spots.check1)), '取消: the done mark stays');
+    if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/after-cancel.png`);
+    assert.ok(greenish(screenPixel(win, spots.check1)), '取消: the done mark stays ' + screenPixel(win, spots.check1));
 
     click(win, ...spots.reset);
     box = await question(win);
