@@ -3,8 +3,9 @@
 # Xvfb, saves a screenshot, closes the window and says where the screenshot and log are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/setup.sh run
+# The tests' own needs (GoogleTest among them) are the test command's: not configured here.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=OFF >/dev/null
 ninja -C build tarrowin
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
@@ -14,10 +15,12 @@ fi
 source scripts/xsession.sh
 mkdir -p out
 log="$PWD/build/启动日志.txt"
-: >"$log"
+# The log keeps earlier runs: this run's page is loaded once one more such line is there.
+loaded() { local n; n=$(grep -c "页面加载完成" "$log" 2>/dev/null || true); echo "${n:-0}"; }
+before=$(loaded)
 ./build/tarrowin &
 pid=$!
-for _ in $(seq 150); do grep -q "页面加载完成" "$log" 2>/dev/null && break; sleep 0.2; done
+for _ in $(seq 150); do [ "$(loaded)" -gt "$before" ] && break; sleep 0.2; done
 sleep 1.5
 import -window root out/screenshot.png
 # Closed the way a window manager closes it (WM_DELETE_WINDOW), as a user would.

@@ -1,36 +1,49 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12 (as root); installs only
-# what is missing, so running it again costs nothing.
+# Installs what the commands need on Debian 12 (as root); installs only what is missing, so
+# running it again costs nothing.
+#   setup.sh run   what building and running the overlay need (scripts/run.sh)
+#   setup.sh       all of that, and what testing and packaging need: page tests in Chromium,
+#                  driving the window, the Debian package's checks, the Windows side
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scope=${1:-all}
 
 packages=(
-  # build
+  # build (node assembles the page)
   cmake ninja-build pkg-config g++ libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
-  nlohmann-json3-dev libssl-dev googletest libgtest-dev librsvg2-common
-  # running without a desktop, and driving the window in tests
-  xvfb xauth openbox wmctrl xdotool xclip x11-utils imagemagick xdg-utils fonts-noto-cjk fonts-noto-color-emoji
-  # page tests
-  chromium nodejs npm
-  # the Windows side: cross compiler and wine
-  g++-mingw-w64-x86-64-posix wine wine64
-  # fuzzing: clang 16 with libFuzzer and the sanitizers
-  clang-16 libclang-rt-16-dev
+  nlohmann-json3-dev libssl-dev librsvg2-common nodejs
+  # running: fonts for the page, links, and without a desktop an X server, a window manager and
+  # the screenshot
+  fonts-noto-cjk fonts-noto-color-emoji xdg-utils xvfb xauth openbox wmctrl x11-utils imagemagick
 )
+if [ "$scope" = all ]; then
+  packages+=(
+    # unit tests, and driving the window in tests
+    googletest libgtest-dev xdotool xclip
+    # page tests
+    chromium npm
+    # the Debian package and its checks
+    dpkg-dev fakeroot file desktop-file-utils appstream lintian
+    # the Windows side: cross compiler and wine
+    g++-mingw-w64-x86-64-posix wine wine64
+    # fuzzing: clang 16 with libFuzzer and the sanitizers
+    clang-16 libclang-rt-16-dev
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# Node may come from elsewhere than Debian; any node >= 18 with npm will do.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  missing=("${missing[@]/#nodejs/}"); missing=("${missing[@]/#npm/}")
-fi
+# Node may come from elsewhere than Debian; any node >= 18 (with npm, for the tests) will do.
+if command -v node >/dev/null; then missing=("${missing[@]/#nodejs/}"); fi
+if command -v npm >/dev/null; then missing=("${missing[@]/#npm/}"); fi
 missing=($(printf '%s\n' "${missing[@]}" | grep -v '^$' || true))
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+[ "$scope" = run ] && exit 0
 # The Windows build compiles brotli's decoder from Debian's source package.
 brotli_src=/var/cache/tarrowin/brotli
 if ! ls "$brotli_src"/brotli_*.orig.tar.gz >/dev/null 2>&1; then

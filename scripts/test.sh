@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: unit tests (ctest), page
 # tests in headless Chromium and end-to-end tests of the real host under X (node's runner),
-# and the Windows side cross-built with mingw-w64 and run under wine (ctest).
+# the Debian package's checks, and the Windows side cross-built with mingw-w64 and run under wine (ctest).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -9,7 +9,7 @@ failed=0
 step() { echo; echo "==== $*"; }
 
 step "native build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build || exit 1
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=ON >/dev/null && ninja -C build || exit 1
 
 source scripts/xsession.sh
 
@@ -24,6 +24,9 @@ if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
 else  # node 18 (Debian 12's) has no --test-concurrency
   for f in tests/page/*.test.mjs tests/e2e/*.test.mjs; do node --test "$f" || failed=1; done
 fi
+
+step "Debian package (cpack): validators, a run by an ordinary user, lintian (node --test)"
+(cd build && cpack >/dev/null) && node --test tests/package/ || failed=1
 
 if [ -f cmake/mingw-w64.cmake ]; then
   step "Windows build (mingw-w64) and tests under wine (ctest)"

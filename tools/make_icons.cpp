@@ -1,7 +1,9 @@
 // Build-time icon maker: renders the application icon's SVG source into the 16 × 16 RGBA
-// window icon (a C++ array) and a Windows .ico holding seven PNG-compressed sizes.
+// window icon (a C++ array) and a Windows .ico holding seven PNG-compressed sizes, or into the
+// PNG sizes of the freedesktop icon theme (OUT_DIR/<size>x<size>/apps/NAME.png).
 //
 //   make_icons SOURCE.svg OUT_window_icon.cpp OUT.ico
+//   make_icons --theme SOURCE.svg OUT_DIR NAME
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdint>
@@ -33,9 +35,27 @@ void put32(std::string& s, std::uint32_t v) { put16(s, v & 0xFFFF); put16(s, v >
 
 }  // namespace
 
+int theme_pngs(const char* svg, const std::string& out_dir, const std::string& name) {
+    for (int s : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string dir = out_dir + "/" + std::to_string(s) + "x" + std::to_string(s) + "/apps";
+        g_mkdir_with_parents(dir.c_str(), 0755);
+        GdkPixbuf* p = render(svg, s);
+        GError* error = nullptr;
+        const bool ok = gdk_pixbuf_save(p, (dir + "/" + name + ".png").c_str(), "png", &error, nullptr);
+        g_object_unref(p);
+        if (!ok) {
+            std::cerr << "make_icons: " << (error ? error->message : "cannot save") << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--theme") return theme_pngs(argv[2], argv[3], argv[4]);
     if (argc != 4) {
-        std::cerr << "usage: make_icons SOURCE.svg OUT_window_icon.cpp OUT.ico\n";
+        std::cerr << "usage: make_icons SOURCE.svg OUT_window_icon.cpp OUT.ico\n"
+                     "       make_icons --theme SOURCE.svg OUT_DIR NAME\n";
         return 2;
     }
     GdkPixbuf* small = render(argv[1], 16);

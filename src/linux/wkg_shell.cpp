@@ -8,6 +8,8 @@
 
 #include "core/bridge.h"
 #include "core/serve.h"
+#include "linux/gtk_confirm_dialog.h"
+#include "linux/gtk_display_backend.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
@@ -191,6 +193,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
+// WebKitGTK (2.50) draws confirm() inside the view as its generic box, titled
+// "JavaScript - <page address>" with English buttons; the host asks in its own words. The page
+// waits for the answer, which comes when the box is closed.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+    auto* shell = static_cast<Shell*>(data);
+    webkit_script_dialog_ref(dialog);
+    ask_confirmation(shell->main.window, webkit_script_dialog_get_message(dialog), [dialog](bool confirmed) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+    });
+    return TRUE;
+}
+
 WebKitWebContext* make_context(Shell* shell) {
     const std::string data_dir = user_dir("XDG_DATA_HOME", ".local/share") + "/tarrowin/webview";
     const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
@@ -258,6 +275,7 @@ void create_main_window(Shell* shell) {
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), shell);
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), shell);
     g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
@@ -278,6 +296,7 @@ void create_main_window(Shell* shell) {
 }  // namespace
 
 ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    choose_display_backend();
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     Shell shell{&config, &callbacks, {}};
     g_idle_add(

@@ -85,3 +85,13 @@ export function click(win, px, py) {
 }
 
 export function closeByWindowManager() { tryX('wmctrl', '-c', 'Quillomar'); }
+
+// The colour under a point of the window, from a real screenshot of the screen (a grab of
+// the window alone misses parts of what WebKit drew into its ARGB window without a compositor).
+export function screenPixel(win, [px, py]) {
+  const g = geometry(win);
+  const out = execFileSync('import', ['-window', 'root', '-crop', `1x1+${g.x + px}+${g.y + py}`, 'txt:-'], { encoding: 'utf8' });
+  const m = /\((\d+(?:\.\d+)?),(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)/.exec(out.split('\n')[1]);
+  const v = m.slice(1, 4).map(Number);
+  return /\(\d+,\d+,\d+\)\s+#[0-9A-F]{12}/i.test(out) ? v.map((c) => Math.round(c / 257)) : v; // 16-bit samples
+}

@@ -1,0 +1,89 @@
+// The page's confirm() ("重置进度") answered through the host's own dialog in the real window.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { start, until, click, sleep, x, tryX, geometry, wmState, screenPixel, clipboard, setClipboard, closeByWindowManager } from './xhost.mjs';
+import { openPage, closeBrowser } from '../page/harness.mjs';
+
+after(closeBrowser);
+
+// The first card's box and the reset button at 500 × 600, measured in Chromium with the same page.
+async function layout() {
+  const { page, close } = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  const centre = async (sel) => {
+    const b = await page.locator(sel).first().boundingBox();
+    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
+  };
+  const spots = {
+    x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
+    y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
+    // inside the box, left of the tick drawn at its centre
+    check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
+    reset: await centre('.btn-reset'),
+  };
+  await close();
+  return spots;
+}
+const greenish = ([r, g, b]) => g > 70 && g > r + 15 && g > b + 15; // the ticked box, dimmed with its card
+
+// Our question, found by its title, as X sees it: a dialog owned by the overlay, modal, above.
+async function question(overlay) {
+  const box = await until('the Tarrowin question', () => tryX('xdotool', 'search', '--onlyvisible', '--name', '^Tarrowin$').split('\n')[0], 10000);
+  assert.match(x('xprop', '-id', box, 'WM_TRANSIENT_FOR'), new RegExp(`window id # 0x${Number(overlay).toString(16)}$`));
+  assert.match(x('xprop', '-id', box, '_NET_WM_WINDOW_TYPE'), /_NET_WM_WINDOW_TYPE_DIALOG/);
+  const state = await until('modal and above', () => { const s = wmState(box); return /_NET_WM_STATE_MODAL/.test(s) && /_NET_WM_STATE_ABOVE/.test(s) ? s : ''; }, 5000);
+  assert.ok(state);
+  // Nothing else came up: WebKitGTK's own box would be drawn inside the view, untitled for X.
+  assert.equal(tryX('xdotool', 'search', '--onlyvisible', '--name', '^JavaScript').length, 0);
+  return box;
+}
+
+// Adwaita lays a message dialog's buttons out as one row across its foot, in the order they
+// were added (取消, then 确定): the left quarter and the right quarter of that row.
+function pressButton(box, which) {
+  const g = geometry(box);
+  const at = which === '取消' ? Math.round(g.width / 4) : Math.round((3 * g.width) / 4);
+  x('xdotool', 'mousemove', '--window', box, String(at), String(g.height - 12));
+  x('xdotool', 'click', '1');
+}
+
+test('重置进度 asks in the host\'s dialog: 取消 keeps the done mark, 确定 clears it', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    await sleep(800);
+    // Done by copying X and then Y (clicks that may repeat harmlessly, unlike a tick); the first
+    // list is drawn a moment after the load finished.
+    setClipboard('');
+    await until('X on the clipboard', async () => {
+      click(win, ...spots.x1);
+      await sleep(400);
+      return clipboard() === '76';
+    });
+    click(win, ...spots.y1);
+    await until('Y on the clipboard', () => clipboard() === '1293');
+    await until('the first card done on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
+
+    click(win, ...spots.reset);
+    let box = await question(win);
+    if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/confirm.png`);
+    pressButton(box, '取消');
+    await until('the question closed', () => !tryX('xdotool', 'search', '--onlyvisible', '--name', '^Tarrowin$'), 5000);
+    await sleep(500);
+    if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/after-cancel.png`);
+    assert.ok(greenish(screenPixel(win, spots.check1)), '取消: the done mark stays ' + screenPixel(win, spots.check1));
+
+    click(win, ...spots.reset);
+    box = await question(win);
+    pressButton(box, '确定');
+    await until('the done mark cleared', () => !greenish(screenPixel(win, spots.check1)), 5000);
+    assert.equal(tryX('xdotool', 'search', '--onlyvisible', '--name', '^Tarrowin$'), '', 'the question closed');
+
+    closeByWindowManager();
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+  } finally {
+    run.kill();
+  }
+});
