@@ -21,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> hashes(parts.begin() + 2, parts.end());
     std::uint64_t n = 0;
     const auto policed = tarrowin::apply_policy(parts[0], parts[1], hashes, [&n] { return ++n; });
+    // Which directives the given policy has (not the header: a hash may hold anything).
+    const std::string& policy = parts[0];
     const auto has_directive = [&](std::string_view name) {
-        for (std::size_t at = 0; at <= policed.header.size();) {
-            const auto end = std::min(policed.header.find(';', at), policed.header.size());
-            std::istringstream words(policed.header.substr(at, end - at));
+        for (std::size_t at = 0; at <= policy.size();) {
+            const auto end = std::min(policy.find(';', at), policy.size());
+            std::istringstream words(policy.substr(at, end - at));
             std::string first;
             if (words >> first && first == name) return true;
             at = end + 1;
