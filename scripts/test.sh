@@ -41,6 +41,28 @@ if [ -f cmake/mingw-w64.cmake ]; then
   fi
 fi
 
+step "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS): unit and end-to-end tests"
+if cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_SANITIZE=ON \
+     -DTARROWIN_TESTS=ON -DTARROWIN_BENCH=OFF >/dev/null && ninja -C build-sanitize; then
+  # The host reports its own crashes (its handlers must see SIGSEGV, SIGBUS and SIGABRT), and a
+  # sanitizer finding aborts into that same report, so the tests see it fail. Leak checking is
+  # off: what is left at exit is GTK's and WebKit's, which are not instrumented.
+  (
+    export ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1 TARROWIN_BUILD="$PWD/build-sanitize"
+    ok=0
+    ctest --test-dir build-sanitize --output-on-failure -j2 || ok=1
+    if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
+      node --test --test-concurrency=1 tests/e2e/ || ok=1
+    else
+      for f in tests/e2e/*.test.mjs; do node --test "$f" || ok=1; done
+    fi
+    exit $ok
+  ) || failed=1
+else
+  failed=1
+fi
+
 step "fuzzing (libFuzzer, 20 s per target)"
 bash scripts/fuzz.sh 20 || failed=1
 

@@ -14,23 +14,26 @@
 namespace tarrowin {
 namespace {
 
+// A real memory fault, also in the sanitizer build, where the sanitizers would otherwise
+// report the write themselves instead of letting the host's crash reporting see it.
+[[gnu::no_sanitize("address", "undefined")]] void null_write() {
+    volatile int* p = nullptr;
+    *p = 1;
+}
+
 CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, CommandHost& host) {
     if (name != "probe_fault") return dispatch_command(name, args, host);
     const char* env = std::getenv("TARROWIN_PROBE_FAULT");
     const std::string fault = env ? env : "";
     if (fault == "crash") {
-        volatile int* p = nullptr;
-        *p = 1;  // a null-pointer write
+        null_write();
     } else if (fault == "double-free") {
         // glibc notices and aborts from inside the allocator, with its locks held.
         char* volatile block = static_cast<char*>(std::malloc(64));
         std::free(block);
         std::free(block);
     } else if (fault == "thread-crash") {
-        std::thread([] {
-            volatile int* p = nullptr;
-            *p = 1;  // a null-pointer write on a thread other than the main one
-        }).join();
+        std::thread(null_write).join();  // on a thread other than the main one
     } else if (fault == "fail-while-closing") {
         // A failure reported on another thread while the window closes normally.
         std::thread([] { internal_error("probe: failure while closing"); }).detach();
