@@ -94,23 +94,29 @@ void crash_handler(int sig) {
     raise(sig);
 }
 
+// Starts this executable again as a helper with the extra variables; nothing when it cannot.
+std::optional<pid_t> spawn_helper(std::initializer_list<std::pair<const char*, std::string>> extra,
+                                  const posix_spawn_file_actions_t* actions = nullptr) {
+    const auto exe = platform().executable_path();
+    if (!exe) return std::nullopt;
+    auto env = env_with(extra);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe_copy = *exe;
+    char* argv[] = {exe_copy.data(), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, exe->c_str(), actions, nullptr, argv, envp.data()) != 0) return std::nullopt;
+    return pid;
+}
+
 }  // namespace
 
 void show_gtk_notice_box(std::string_view caption, std::string_view text) {
-    const auto exe = platform().executable_path();
-    if (exe) {
-        auto env = env_with({{kCaptionVar, std::string(caption)}, {kTextVar, std::string(text)}});
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe_copy = *exe;
-        char* argv[] = {exe_copy.data(), nullptr};
-        pid_t pid;
-        if (posix_spawn(&pid, exe->c_str(), nullptr, nullptr, argv, envp.data()) == 0) {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            return;
+    if (const auto pid = spawn_helper({{kCaptionVar, std::string(caption)}, {kTextVar, std::string(text)}})) {
+        while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        return;
     }
     const std::string c(caption), t(text);
     show_dialog(c.c_str(), t.c_str());
@@ -118,8 +124,7 @@ void show_gtk_notice_box(std::string_view caption, std::string_view text) {
 
 void install_linux_crash_handler() {
     int report[2], answer[2];
-    const auto exe = platform().executable_path();
-    if (!exe || pipe2(report, O_CLOEXEC) != 0) return;
+    if (pipe2(report, O_CLOEXEC) != 0) return;
     if (pipe2(answer, O_CLOEXEC) != 0) {
         close(report[0]);
         close(report[1]);
@@ -130,14 +135,7 @@ void install_linux_crash_handler() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, report[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
-    auto env = env_with({{kCrashVar, "watch"}});
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe_copy = *exe;
-    char* argv[] = {exe_copy.data(), nullptr};
-    pid_t pid;
-    const bool started = posix_spawn(&pid, exe->c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    const bool started = spawn_helper({{kCrashVar, "watch"}}, &actions).has_value();
     posix_spawn_file_actions_destroy(&actions);
     close(report[0]);
     close(answer[1]);

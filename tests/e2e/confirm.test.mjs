@@ -1,30 +1,12 @@
 // The page's confirm() ("重置进度") answered through the host's own dialog in the real window.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until, click, sleep, x, tryX, geometry, wmState, screenPixel, clipboard, setClipboard, closeByWindowManager } from './xhost.mjs';
-import { openPage, closeBrowser } from '../page/harness.mjs';
+import { start, until, click, sleep, x, tryX, geometry, wmState, screenPixel, greenish, clipboard, setClipboard, closeByWindowManager } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
-// The first card's box and the reset button at 500 × 600, measured in Chromium with the same page.
-async function layout() {
-  const { page, close } = await openPage();
-  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
-  const centre = async (sel) => {
-    const b = await page.locator(sel).first().boundingBox();
-    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
-  };
-  const spots = {
-    x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
-    y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
-    // inside the box, left of the tick drawn at its centre
-    check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
-    reset: await centre('.btn-reset'),
-  };
-  await close();
-  return spots;
-}
-const greenish = ([r, g, b]) => g > 70 && g > r + 15 && g > b + 15; // the ticked box, dimmed with its card
 
 // Our question, found by its title, as X sees it: a dialog owned by the overlay, modal, above.
 async function question(overlay) {

@@ -2,43 +2,12 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, click, sleep, x, tryX, closeByWindowManager } from './xhost.mjs';
-import { openPage, closeBrowser } from '../page/harness.mjs';
+import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, sleep, x, tryX, closeByWindowManager } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
-// Where the page puts its controls at 500 × 600, measured in Chromium with the same page and
-// fonts; the controls are large enough for the small layout differences between engines.
-async function layout() {
-  const { page, close } = await openPage();
-  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
-  const centre = async (sel) => {
-    const b = await page.locator(sel).first().boundingBox();
-    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
-  };
-  const spots = {
-    x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
-    y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
-    // inside the box, left of the tick drawn at its centre
-    check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
-    pin: await centre('#btnPin'),
-    close: await centre('.btn-close'),
-    title: await centre('.app-title'),
-  };
-  await close();
-  return spots;
-}
-
-// The colour under a point of the window, from a real screenshot of the screen (a grab of
-// the window alone misses parts of what WebKit drew into its ARGB window without a compositor).
-function pixel(win, [px, py]) {
-  const g = geometry(win);
-  const out = execFileSync('import', ['-window', 'root', '-crop', `1x1+${g.x + px}+${g.y + py}`, 'txt:-'], { encoding: 'utf8' });
-  const m = /\((\d+(?:\.\d+)?),(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)/.exec(out.split('\n')[1]);
-  const v = m.slice(1, 4).map(Number);
-  return /\(\d+,\d+,\d+\)\s+#[0-9A-F]{12}/i.test(out) ? v.map((c) => Math.round(c / 257)) : v; // 16-bit samples
-}
-const greenish = ([r, g, b]) => g > 70 && g > r + 15 && g > b + 15; // the ticked box, dimmed with its card
 
 test('copy X then Y with real clicks: clipboard texts, done mark kept across a restart', async () => {
   const spots = await layout();
@@ -57,7 +26,7 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
     }), '76');
     click(win, ...spots.y1);
     assert.equal(await until('Y on the clipboard', () => (clipboard() === '1293' ? '1293' : '')), '1293');
-    await until('the first card ticked on screen', () => greenish(pixel(win, spots.check1)), 10000);
+    await until('the first card ticked on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
 
     // pin off and on changes the window's above state
     click(win, ...spots.pin);
@@ -90,7 +59,7 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
   try {
     const win = await again.window();
     await until('page loaded', () => again.logText().includes('页面加载完成'));
-    await until('the done mark, after the restart', () => greenish(pixel(win, spots.check1)), 15000);
+    await until('the done mark, after the restart', () => greenish(screenPixel(win, spots.check1)), 15000);
     tryX('wmctrl', '-c', 'Quillomar');
     assert.equal((await again.exited).code, 0);
   } finally {

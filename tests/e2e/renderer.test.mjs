@@ -4,22 +4,11 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, until, clipboard, setClipboard, click, sleep, x, tryX } from './xhost.mjs';
-import { openPage, closeBrowser } from '../page/harness.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
-// Centres of the first card's X segment and of the close button at 500 × 600, from Chromium.
-async function spots() {
-  const { page, close } = await openPage();
-  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
-  const centre = async (sel) => {
-    const b = await page.locator(sel).first().boundingBox();
-    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
-  };
-  const out = { x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'), close: await centre('.btn-close') };
-  await close();
-  return out;
-}
 
 const webProcess = (pid) =>
   tryX('ps', '--ppid', String(pid), '-o', 'pid=,comm=').split('\n').map((l) => l.trim().split(/\s+/))
@@ -27,7 +16,7 @@ const webProcess = (pid) =>
 const count = (lines, line) => lines.filter((l) => l === line).length;
 
 test('a killed web process is logged and the page comes back working', async () => {
-  const at = await spots();
+  const at = await layout();
   const run = start('tarrowin');
   try {
     const win = await run.window();

@@ -88,6 +88,9 @@ export function closeByWindowManager() { tryX('wmctrl', '-c', 'Quillomar'); }
 
 // The colour under a point of the window, from a real screenshot of the screen (a grab of
 // the window alone misses parts of what WebKit drew into its ARGB window without a compositor).
+// The first card's ticked box as a screen pixel: green, dimmed with its finished card.
+export const greenish = ([r, g, b]) => g > 70 && g > r + 15 && g > b + 15;
+
 export function screenPixel(win, [px, py]) {
   const g = geometry(win);
   const out = execFileSync('import', ['-window', 'root', '-crop', `1x1+${g.x + px}+${g.y + py}`, 'txt:-'], { encoding: 'utf8' });

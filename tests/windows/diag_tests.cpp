@@ -20,16 +20,11 @@
 #include "windows/win32_text.h"
 
 using namespace tarrowin;
+using test::count;
 using test::read_all;
 using test::temp_dir;
 
 namespace {
-
-int count(const std::string& hay, const std::string& needle) {
-    int n = 0;
-    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
 
 struct Child {
     PROCESS_INFORMATION pi{};

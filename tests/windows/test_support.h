@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -52,6 +53,25 @@ inline DWORD wait_exit(PROCESS_INFORMATION& pi, DWORD ms = 15000) {
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return code;
+}
+
+// How often `needle` occurs in `hay`.
+inline int count(const std::string& hay, const std::string& needle) {
+    int n = 0;
+    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// Waits up to 15 s for a notice box with this caption, reads its text and presses OK; nothing
+// when no box came.
+inline std::optional<std::string> read_box_and_ok(const wchar_t* caption) {
+    HWND box = nullptr;
+    for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", caption);
+    if (!box) return std::nullopt;
+    wchar_t text[4096] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 4096);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return to_utf8(text);
 }
 
 }  // namespace tarrowin::test

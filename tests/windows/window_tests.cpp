@@ -24,6 +24,24 @@ using namespace tarrowin::test;
 
 namespace {
 
+// A new folder holding tarrowin.exe, and the stand-in runtime's loader beside it when asked.
+std::wstring program_folder(const wchar_t* tag, bool with_standin) {
+    const std::wstring dir = temp_dir(tag);
+    EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
+    if (with_standin) {
+        EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+    }
+    return dir;
+}
+
+// Starts the program in `dir` with one more environment variable for the stand-in runtime.
+PROCESS_INFORMATION start_with(const std::wstring& dir, const wchar_t* name, const std::wstring& value) {
+    SetEnvironmentVariableW(name, value.c_str());
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    SetEnvironmentVariableW(name, nullptr);
+    return pi;
+}
+
 RECT client(HWND w) {
     RECT r{};
     GetClientRect(w, &r);
@@ -145,25 +163,18 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
 }
 
 TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
-    const std::wstring built = dos_path(TARROWIN_EXE);
     // A loader library in the current folder (or anywhere but beside the program) is not used.
     const std::wstring planted = temp_dir(L"cwd");
     ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(), FALSE));
     for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
-        const std::wstring dir = temp_dir(L"exe");
-        const std::wstring exe = dir + L"\\tarrowin.exe";
-        ASSERT_TRUE(CopyFileW(built.c_str(), exe.c_str(), FALSE)) << to_utf8(built);
-        PROCESS_INFORMATION pi = start_process(L"\"" + exe + L"\"" + args, planted);
+        const std::wstring dir = program_folder(L"exe", false);
+        PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"" + args, planted);
         ASSERT_TRUE(pi.hProcess);
-        HWND box = nullptr;
-        for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
+        const auto box = read_box_and_ok(L"Tarrowin - 启动失败");
         ASSERT_TRUE(box);
-        wchar_t text[4096] = {};
-        GetDlgItemTextW(box, 0xFFFF, text, 4096);
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(wait_exit(pi), 1u);
 
-        const std::string t = to_utf8(text), log_path = to_utf8(dir + L"\\启动日志.txt");
+        const std::string t = *box, log_path = to_utf8(dir + L"\\启动日志.txt");
         EXPECT_EQ(t.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n", 0), 0u) << t;
         EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos) << t;
         EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
@@ -183,21 +194,13 @@ TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
     // Each of these the runtime may refuse; the start must fail with the call named.
     for (const char* call : {"put_IsZoomControlEnabled", "AddWebResourceRequestedFilter", "add_WebMessageReceived",
                              "AddScriptToExecuteOnDocumentCreated.completed", "Navigate"}) {
-        const std::wstring dir = temp_dir(L"refused");
-        ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
-        SetEnvironmentVariableW(L"TARROWIN_STANDIN_FAIL", to_wide(call).c_str());
-        PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
-        SetEnvironmentVariableW(L"TARROWIN_STANDIN_FAIL", nullptr);
+        const std::wstring dir = program_folder(L"refused", true);
+        PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_FAIL", to_wide(call));
         ASSERT_TRUE(pi.hProcess);
-        HWND box = nullptr;
-        for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
+        const auto box = read_box_and_ok(L"Tarrowin - 启动失败");
         ASSERT_TRUE(box) << call;
-        wchar_t text[4096] = {};
-        GetDlgItemTextW(box, 0xFFFF, text, 4096);
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(wait_exit(pi), 1u) << call;
-        const std::string t = to_utf8(text), name = call;
+        const std::string t = *box, name = call;
         const std::string shown = name.substr(0, name.find('.'));
         EXPECT_NE(t.find("Failed to setup app: " + shown + ": "), std::string::npos) << t;
         EXPECT_NE(t.find("0x80004005"), std::string::npos) << t;
@@ -208,26 +211,15 @@ TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
 }
 
 TEST(Executable, ARendererLostThreeTimesInAMinuteEndsThroughTheFailureBox) {
-    const std::wstring dir = temp_dir(L"renderer");
-    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
-    SetEnvironmentVariableW(L"TARROWIN_STANDIN_RENDERER_LOSSES", L"3");
-    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
-    SetEnvironmentVariableW(L"TARROWIN_STANDIN_RENDERER_LOSSES", nullptr);
+    const std::wstring dir = program_folder(L"renderer", true);
+    PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_RENDERER_LOSSES", L"3");
     ASSERT_TRUE(pi.hProcess);
-    HWND box = nullptr;
-    for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", L"Tarrowin - 启动失败");
+    const auto box = read_box_and_ok(L"Tarrowin - 启动失败");
     ASSERT_TRUE(box);
-    wchar_t text[4096] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 4096);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(wait_exit(pi), 1u);
-    EXPECT_NE(to_utf8(text).find("页面渲染进程反复失效（一分钟内 3 次），不再重新加载"), std::string::npos) << to_utf8(text);
+    EXPECT_NE(box->find("页面渲染进程反复失效（一分钟内 3 次），不再重新加载"), std::string::npos) << *box;
     const std::string log = read_all(dir + L"\\启动日志.txt");
-    int losses = 0, loads = 0;
-    for (auto at = log.find("页面渲染进程丢失（崩溃）"); at != std::string::npos; at = log.find("页面渲染进程丢失（崩溃）", at + 1)) ++losses;
-    for (auto at = log.find("页面加载完成"); at != std::string::npos; at = log.find("页面加载完成", at + 1)) ++loads;
-    EXPECT_EQ(losses, 3) << log;
-    EXPECT_EQ(loads, 3) << "the first load and two reloads\n" << log;
+    EXPECT_EQ(count(log, "页面渲染进程丢失（崩溃）"), 3) << log;
+    EXPECT_EQ(count(log, "页面加载完成"), 3) << "the first load and two reloads\n" << log;
     EXPECT_EQ(log.find("程序正常退出"), std::string::npos) << log;
 }

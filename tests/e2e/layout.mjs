@@ -1,0 +1,25 @@
+// Where the shipped page puts its controls at 500 × 600, measured in Chromium with the same page
+// and fonts; the controls are large enough for the small layout differences between engines.
+import { openPage } from '../page/harness.mjs';
+
+// The first card's X and Y segments and its box (inside it, left of the tick drawn at its
+// centre), and the title-bar controls, as window coordinates.
+export async function layout() {
+  const { page, close } = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  const centre = async (sel) => {
+    const b = await page.locator(sel).first().boundingBox();
+    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
+  };
+  const spots = {
+    x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
+    y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
+    check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
+    pin: await centre('#btnPin'),
+    close: await centre('.btn-close'),
+    title: await centre('.app-title'),
+    reset: await centre('.btn-reset'),
+  };
+  await close();
+  return spots;
+}
