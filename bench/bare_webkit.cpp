@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
         ctx, "bare",
         [](WebKitURISchemeRequest* r, gpointer) {
             const bool svg = g_str_has_suffix(webkit_uri_scheme_request_get_path(r), ".svg");
-            GInputStream* st = g_memory_input_stream_new_from_data(svg ? "<svg xmlns='http://www.w3.org/2000/svg'/>" : page.data(),
-                                                                   svg ? -1 : static_cast<gssize>(page.size()), nullptr);
+            GInputStream* st = g_memory_input_stream_new_from_data(
+                svg ? "<svg xmlns='http://www.w3.org/2000/svg'/>" : page.data(),
+                svg ? -1 : static_cast<gssize>(page.size()), nullptr);
             webkit_uri_scheme_request_finish(r, st, -1, svg ? "image/svg+xml" : "text/html");
             g_object_unref(st);
         },
@@ -33,11 +34,12 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(win), 500, 600);
     GtkWidget* view = webkit_web_view_new_with_context(ctx);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
-        if (e == WEBKIT_LOAD_FINISHED) {
-            std::puts("loaded");
-            std::fflush(stdout);
-        }
-    }), nullptr);
+                         if (e == WEBKIT_LOAD_FINISHED) {
+                             std::puts("loaded");
+                             std::fflush(stdout);
+                         }
+                     }),
+                     nullptr);
     gtk_container_add(GTK_CONTAINER(win), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
     gtk_widget_show_all(win);

@@ -11,6 +11,9 @@ step() { echo; echo "==== $*"; }
 step "native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=ON >/dev/null && ninja -C build || exit 1
 
+step "static checks (clang-format, clang-tidy, eslint)"
+bash scripts/lint.sh build || failed=1
+
 source scripts/xsession.sh
 
 step "unit tests (ctest)"

@@ -30,7 +30,8 @@ public:
 };
 
 // The command dispatcher a build registers (dispatch_command, or a test build's wrapper of it).
-using Dispatcher = std::function<CommandReply(std::string_view name, const nlohmann::json& args, CommandHost&)>;
+using Dispatcher =
+    std::function<CommandReply(std::string_view name, const nlohmann::json& args, CommandHost&)>;
 
 // Longer messages are refused unread. The page copies a few dozen bytes at a time, but a copy
 // of a megabyte must still work (the end-to-end probe sends one); this only stops a runaway

@@ -17,8 +17,7 @@ struct Rejected {
 
 const json& arg(const json& args, const char* key, std::string_view cmd) {
     auto it = args.find(key);
-    if (it == args.end())
-        throw Rejected{"command " + std::string(cmd) + " missing required key " + key};
+    if (it == args.end()) throw Rejected{"command " + std::string(cmd) + " missing required key " + key};
     return *it;
 }
 
@@ -53,8 +52,8 @@ CommandReply from_error(const CommandResult& e) {
 }  // namespace
 
 CommandReply dispatch_command(std::string_view name, const json& given, CommandHost& host) {
-    static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window", "resize_window",
-                                                  "open_url", "set_always_on_top", "is_portable"};
+    static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window",      "resize_window",
+                                                  "open_url",          "set_always_on_top", "is_portable"};
     bool known = false;
     for (auto k : kKnown) known = known || k == name;
     if (!known) return {false, "command " + std::string(name) + " not found"};

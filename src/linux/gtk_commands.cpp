@@ -58,7 +58,8 @@ CommandResult GtkCommandHost::set_always_on_top(bool flag) {
 std::optional<MonitorFacts> GtkCommandHost::monitor() {
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w_.window));
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w_.window));
-    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
+    GdkMonitor* m =
+        gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
     if (!m) return std::nullopt;
     GdkRectangle g;
     gdk_monitor_get_geometry(m, &g);  // in logical pixels

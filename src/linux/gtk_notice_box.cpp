@@ -7,19 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <gtk/gtk.h>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "core/notice.h"
-#include "diag/diagnostics.h"
 #include "core/platform.h"
+#include "diag/diagnostics.h"
 #include "linux/gtk_notice_box.h"
 
 extern char** environ;
@@ -46,7 +46,8 @@ int show_dialog(const char* caption, const char* text) {
         std::fprintf(stderr, "%s\n\n%s\n", caption, text);
         return 1;
     }
-    GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
+    GtkWidget* d =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(d), caption);
     gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
     gtk_window_set_urgency_hint(GTK_WINDOW(d), TRUE);
@@ -155,7 +156,7 @@ void install_linux_crash_handler() {
     ss.ss_sp = alt_stack.data();
     ss.ss_size = alt_stack.size();
     sigaltstack(&ss, nullptr);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = crash_handler;
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);

@@ -8,15 +8,15 @@
 
 #include "core/bridge.h"
 #include "core/serve.h"
+#include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
-#include "linux/wkg_drag_regions.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
-#include "shell/bridge_script.h"
+#include "linux/wkg_drag_regions.h"
 #include "linux/wkg_shell.h"
+#include "shell/bridge_script.h"
 #include "shell/shell.h"
-#include "diag/diagnostics.h"
 
 namespace tarrowin {
 namespace {
@@ -77,7 +77,8 @@ void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
         g_source_remove(shell->unresponsive_timer);
         shell->unresponsive_timer = 0;
     } else if (!responsive && !shell->unresponsive_timer) {
-        shell->unresponsive_timer = g_timeout_add_seconds(kUnresponsiveSeconds, on_unresponsive_too_long, shell);
+        shell->unresponsive_timer =
+            g_timeout_add_seconds(kUnresponsiveSeconds, on_unresponsive_too_long, shell);
     }
 }
 
@@ -101,10 +102,11 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     auto* body = new std::string(std::move(r->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, r->content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (r->csp) soup_message_headers_append(headers, "Content-Security-Policy", r->csp->c_str());
@@ -121,7 +123,8 @@ bool from_own_origin(WebKitWebView* view) {
     return uri && g_str_has_prefix(uri, kOrigin) && uri[std::strlen(kOrigin)] == '/';
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     char* raw = jsc_value_to_string(value);
     const std::string text = raw ? raw : "";
@@ -137,7 +140,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 GdkWindowEdge edge_at(GtkWidget* widget, double x, double y, bool* hit) {
     const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
-    const bool l = x < kResizeBorder, r = x >= w - kResizeBorder, t = y < kResizeBorder, b = y >= h - kResizeBorder;
+    const bool l = x < kResizeBorder, r = x >= w - kResizeBorder, t = y < kResizeBorder,
+               b = y >= h - kResizeBorder;
     *hit = l || r || t || b;
     if (t && l) return GDK_WINDOW_EDGE_NORTH_WEST;
     if (t && r) return GDK_WINDOW_EDGE_NORTH_EAST;
@@ -156,7 +160,8 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer data
     const GdkWindowEdge edge = edge_at(widget, event->x, event->y, &on_edge);
     if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_BUTTON_PRESS && on_edge) {
         gtk_window_begin_resize_drag(shell->main.window, edge, static_cast<gint>(event->button),
-                                     static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+                                     static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                     event->time);
         return TRUE;
     }
     return FALSE;
@@ -167,11 +172,14 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer) { return (e->state &
 gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
     if (!(e->state & GDK_CONTROL_MASK)) return FALSE;
     switch (e->keyval) {
-        case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
-        case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
-            return TRUE;
-        default:
-            return FALSE;
+        case GDK_KEY_plus:
+        case GDK_KEY_equal:
+        case GDK_KEY_minus:
+        case GDK_KEY_0:
+        case GDK_KEY_KP_Add:
+        case GDK_KEY_KP_Subtract:
+        case GDK_KEY_KP_0: return TRUE;
+        default: return FALSE;
     }
 }
 
@@ -182,10 +190,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // The page never leaves its origin; links go through open_url.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (uri && g_str_has_prefix(uri, kOrigin)) return FALSE;
     }
@@ -224,11 +234,12 @@ WebKitWebContext* make_context(Shell* shell) {
 
 WebKitUserContentManager* make_content_manager(Shell* shell) {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-    const std::string post = "(m) => window.webkit.messageHandlers." + std::string(kHandler) + ".postMessage(m)";
-    for (const std::string& source : {bridge_script(post, kVersion),
-                                      std::string(kDragRegionScript)}) {
-        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    const std::string post =
+        "(m) => window.webkit.messageHandlers." + std::string(kHandler) + ".postMessage(m)";
+    for (const std::string& source : {bridge_script(post, kVersion), std::string(kDragRegionScript)}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(ucm, script);
         webkit_user_script_unref(script);
     }
@@ -255,14 +266,15 @@ void create_main_window(Shell* shell) {
         g_object_unref(icon);
     }
     if (wc.transparent) {
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win))) gtk_widget_set_visual(win, rgba);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win)))
+            gtk_widget_set_visual(win, rgba);
         gtk_widget_set_app_paintable(win, TRUE);
     }
 
     WebKitWebContext* context = make_context(shell);
     WebKitUserContentManager* ucm = make_content_manager(shell);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              ucm, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
     g_object_unref(context);
     g_object_unref(ucm);
     if (wc.transparent) {
@@ -282,8 +294,9 @@ void create_main_window(Shell* shell) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell);
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), shell);
     g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
-        if (gtk_main_level() > 0) gtk_main_quit();
-    }), nullptr);
+                         if (gtk_main_level() > 0) gtk_main_quit();
+                     }),
+                     nullptr);
 
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     shell->main.window = window;

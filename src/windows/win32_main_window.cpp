@@ -40,9 +40,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (g_resize_listener) g_resize_listener(hwnd);
             return 0;
         case WM_DESTROY:
-        case kExitMessage:
-            PostQuitMessage(0);
-            return 0;
+        case kExitMessage: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -64,7 +62,8 @@ HWND create_main_window(const WindowConfig& wc) {
     cls.lpfnWndProc = window_proc;
     cls.hInstance = self;
     cls.hIcon = LoadIconW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID));
-    cls.hIconSm = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID), IMAGE_ICON, 16, 16, 0));
+    cls.hIconSm =
+        static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID), IMAGE_ICON, 16, 16, 0));
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.lpszClassName = kWindowClass;
     RegisterClassExW(&cls);
@@ -75,12 +74,14 @@ HWND create_main_window(const WindowConfig& wc) {
     DWORD style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     if (wc.resizable) style |= WS_THICKFRAME;
     const double scale = dpi_of(nullptr) / 96.0;
-    HWND hwnd = CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                static_cast<int>(std::lround(wc.width * scale)),
-                                static_cast<int>(std::lround(wc.height * scale)), nullptr, nullptr, self, nullptr);
+    HWND hwnd =
+        CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        static_cast<int>(std::lround(wc.width * scale)),
+                        static_cast<int>(std::lround(wc.height * scale)), nullptr, nullptr, self, nullptr);
     if (!hwnd) return nullptr;
     // The frame is computed once before WM_NCCALCSIZE can be answered: compute it again.
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (wc.visible) ShowWindow(hwnd, SW_SHOW);
     if (wc.focus) SetForegroundWindow(hwnd);
     return hwnd;
@@ -102,11 +103,14 @@ std::optional<MonitorFacts> Win32CommandHost::monitor() {
 // WebView2 moves the window itself over "-webkit-app-region: drag" (non-client regions on).
 void Win32CommandHost::begin_drag() {}
 
-CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) { return win_copy_to_clipboard(value); }
+CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
+    return win_copy_to_clipboard(value);
+}
 
 void Win32CommandHost::close_window() {
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // a failure to post is ignored: the exit below still ends the loop
-    if (!PostMessageW(hwnd_, kExitMessage, 0, 0) && !PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0))
+    if (!PostMessageW(hwnd_, kExitMessage, 0, 0) &&
+        !PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0))
         ExitProcess(0);
 }
 
@@ -125,7 +129,8 @@ CommandResult Win32CommandHost::resize_window(double width, double height) {
 CommandResult Win32CommandHost::open_url(const std::string& url) { return win_open_url(url); }
 
 CommandResult Win32CommandHost::set_always_on_top(bool flag) {
-    if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+    if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
         return std::unexpected("SetWindowPos failed with error " + std::to_string(GetLastError()));
     return {};
 }

@@ -3,9 +3,9 @@
 
 #include "core/notice.h"
 #include "windows/win32_platform.h"
-#include "windows/wv2_shell.h"
-#include "windows/wv2_runtime_check.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_runtime_check.h"
+#include "windows/wv2_shell.h"
 
 namespace tarrowin {
 
@@ -84,8 +84,9 @@ private:
 };
 
 File open_append(const std::string& path) {
-    return File(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return File(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
@@ -136,8 +137,9 @@ std::optional<std::uint64_t> Win32Platform::file_size(const std::string& path) {
 }
 
 void Win32Platform::truncate_file(const std::string& path) {
-    File f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    File f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void Win32Platform::append_to_file(const std::string& path, std::string_view bytes) {
@@ -147,7 +149,9 @@ void Win32Platform::append_to_file(const std::string& path, std::string_view byt
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void Win32Platform::show_notice_box(std::string_view caption, std::string_view text) { show_win32_notice_box(caption, text); }
+void Win32Platform::show_notice_box(std::string_view caption, std::string_view text) {
+    show_win32_notice_box(caption, text);
+}
 
 void Win32Platform::install_crash_handler() { install_win32_crash_filter(); }
 
@@ -155,11 +159,13 @@ void Win32Platform::name_this_thread(const char* name) {
     // SetThreadDescription exists from Windows 10 1607 on; look it up rather than link it.
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     if (HMODULE k = GetModuleHandleW(L"kernel32.dll"))
-        if (auto fn = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(k, "SetThreadDescription"))))
+        if (auto fn = reinterpret_cast<SetDescription>(
+                reinterpret_cast<void*>(GetProcAddress(k, "SetThreadDescription"))))
             fn(GetCurrentThread(), to_wide(name).c_str());
 }
 
-std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
+std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg,
+                                                                 std::size_t stack_bytes) {
     struct Job {
         void (*fn)(void*);
         void* arg;

@@ -25,7 +25,8 @@ public:
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
     void name_this_thread(const char* name) override;
-    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) override;
+    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
+                                                      std::size_t stack_bytes) override;
 };
 
 // Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "diag/diagnostics.h"
 #include "core/commands.h"
+#include "diag/diagnostics.h"
 #include "linux/linux_platform.h"
 
 namespace tarrowin {

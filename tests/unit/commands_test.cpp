@@ -18,21 +18,38 @@ json args_of(const char* text) { return json::parse(text, nullptr, false); }
 struct Recorder : CommandHost {
     std::vector<std::string> calls;
     CommandResult fail;
-    CommandResult copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return fail; }
+    CommandResult copy_to_clipboard(const std::string& v) override {
+        calls.push_back("copy:" + v);
+        return fail;
+    }
     void close_window() override { calls.push_back("close"); }
     CommandResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
         return fail;
     }
-    CommandResult open_url(const std::string& u) override { calls.push_back("open:" + u); return fail; }
-    CommandResult set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return fail; }
-    bool is_portable() override { calls.push_back("portable"); return true; }
+    CommandResult open_url(const std::string& u) override {
+        calls.push_back("open:" + u);
+        return fail;
+    }
+    CommandResult set_always_on_top(bool f) override {
+        calls.push_back(f ? "pin:1" : "pin:0");
+        return fail;
+    }
+    bool is_portable() override {
+        calls.push_back("portable");
+        return true;
+    }
 };
 
 }  // namespace
 
 TEST(Dispatch, AcceptedCallsRunWithTheirArguments) {
-    struct Case { const char* name; const char* args; const char* call; const char* result; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* call;
+        const char* result;
+    } cases[] = {
         {"copy_to_clipboard", R"({"value":"1016,1904,-756"})", "copy:1016,1904,-756", "null"},
         {"copy_to_clipboard", R"({"value":"","extra":[1,2]})", "copy:", "null"},
         {"close_window", "{}", "close", "null"},
@@ -56,7 +73,11 @@ TEST(Dispatch, AcceptedCallsRunWithTheirArguments) {
 }
 
 TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
-    struct Case { const char* name; const char* args; const char* must_name; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* must_name;
+    } cases[] = {
         {"resize_window", R"({"width":500})", "height"},
         {"resize_window", R"({"width":"500","height":600})", "width"},
         {"resize_window", R"({"width":null,"height":600})", "width"},
@@ -79,7 +100,8 @@ TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
         auto reply = dispatch_command(c.name, args_of(c.args), r);
         EXPECT_FALSE(reply.ok) << c.name << " " << c.args;
         EXPECT_NE(reply.value.find(c.must_name), std::string::npos) << reply.value;
-        if (std::string_view(c.name).starts_with("copy_to") || std::string_view(c.name).starts_with("resize")) {
+        if (std::string_view(c.name).starts_with("copy_to") ||
+            std::string_view(c.name).starts_with("resize")) {
             EXPECT_NE(reply.value.find(c.name), std::string::npos) << reply.value;
         }
         EXPECT_TRUE(r.calls.empty()) << c.name << " ran " << r.calls.size();
@@ -87,7 +109,10 @@ TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
 }
 
 TEST(Dispatch, SizesOutsideTheSharedRuleNeverReachTheHost) {
-    struct Case { const char* args; const char* text; } cases[] = {
+    struct Case {
+        const char* args;
+        const char* text;
+    } cases[] = {
         {R"({"width":0,"height":600})", "window size out of range: 0.000000 x 600.000000"},
         {R"({"width":-0.0,"height":600})", "window size out of range: -0.000000 x 600.000000"},
         {R"({"width":500,"height":0.999})", "window size out of range: 500.000000 x 0.999000"},
@@ -105,10 +130,13 @@ TEST(Dispatch, SizesOutsideTheSharedRuleNeverReachTheHost) {
 TEST(Commands, WindowSizeRule) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
-    struct Case { double w, h; bool allowed; } cases[] = {
-        {1, 1, true},          {500, 600, true},    {1e308, 1e308, true},  // upper limits are the platform's
-        {0.9999, 600, false},  {500, 0, false},     {-0.0, 600, false},    {-1, -1, false},
-        {nan, 600, false},     {500, nan, false},   {inf, 600, false},     {500, -inf, false},
+    struct Case {
+        double w, h;
+        bool allowed;
+    } cases[] = {
+        {1, 1, true},         {500, 600, true},  {1e308, 1e308, true},  // upper limits are the platform's
+        {0.9999, 600, false}, {500, 0, false},   {-0.0, 600, false},   {-1, -1, false},
+        {nan, 600, false},    {500, nan, false}, {inf, 600, false},    {500, -inf, false},
     };
     for (const auto& c : cases) {
         const auto allowed = check_window_size(c.w, c.h);
@@ -131,8 +159,8 @@ TEST(Dispatch, CommandErrorsComeBackAsTheirText) {
 TEST(Commands, UrlFilterIsAPlainPrefixTest) {
     for (const char* ok : {"http://", "https://", "https://x.test/a?b", "http://localhost"})
         EXPECT_TRUE(url_scheme_allowed(ok)) << ok;
-    for (const char* no : {"HTTP://x", "Https://x", "ftp://x", "mailto:a@b", "file:///etc/passwd", "example.org",
-                           "", " https://x", "javascript:alert(1)", "https:/x"})
+    for (const char* no : {"HTTP://x", "Https://x", "ftp://x", "mailto:a@b", "file:///etc/passwd",
+                           "example.org", "", " https://x", "javascript:alert(1)", "https:/x"})
         EXPECT_FALSE(url_scheme_allowed(no)) << no;
 }
 

@@ -92,7 +92,10 @@ TEST(LogPlace, BesideTheExecutableElseTheStateFolderElseTemp) {
         std::optional<std::string> want;
     } cases[] = {
         {"exe folder writable", {"/opt/t", "/home/u/.local/state", "/tmp"}, true, "/opt/t/启动日志.txt"},
-        {"exe folder read-only", {"/home/u/.local/state", "/tmp"}, true, "/home/u/.local/state/Tarrowin/启动日志.txt"},
+        {"exe folder read-only",
+         {"/home/u/.local/state", "/tmp"},
+         true,
+         "/home/u/.local/state/Tarrowin/启动日志.txt"},
         {"no state folder known", {"/tmp"}, false, "/tmp/启动日志.txt"},
         {"state folder read-only", {"/tmp"}, true, "/tmp/启动日志.txt"},
         {"nowhere", {}, true, std::nullopt},
@@ -116,7 +119,9 @@ TEST(LogPlace, WindowsSeparatorsAndAnExecutableWithoutAFolder) {
     p.exe = "C:\\Games\\tarrowin.exe";
     p.state = "C:\\Users\\u\\AppData\\Local";
     p.writable = {"C:\\Users\\u\\AppData\\Local"};
-    EXPECT_EQ(log_candidates(p), (std::vector<std::string>{"C:\\Games\\启动日志.txt", "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt"}));
+    EXPECT_EQ(log_candidates(p),
+              (std::vector<std::string>{"C:\\Games\\启动日志.txt",
+                                        "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt"}));
     EXPECT_EQ(log_file_path(p), "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt");
     p.exe = "tarrowin.exe";  // no folder to put a log beside
     EXPECT_EQ(log_candidates(p).size(), 1u);
@@ -130,7 +135,8 @@ TEST(LogPlace, AFileOverTheLimitIsEmptiedBeforeTheNextLine) {
         p.files["/opt/t/启动日志.txt"] = std::string(size, 'x');
         append_log_line(p, "line");
         const std::string& log = p.files["/opt/t/启动日志.txt"];
-        EXPECT_EQ(log.size(), (size > 65536 ? 0 : size) + std::string("2026-12-16 08:30:00  line\n").size()) << size;
+        EXPECT_EQ(log.size(), (size > 65536 ? 0 : size) + std::string("2026-12-16 08:30:00  line\n").size())
+            << size;
         EXPECT_TRUE(log.ends_with("  line\n"));
     }
 }

@@ -1,23 +1,23 @@
 // The Win32 main window and the commands acting on it, and tarrowin.exe on a machine without
 // the WebView2 runtime (this one), all with real Win32 calls under wine.
-#include <objbase.h>
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <atomic>
 #include <thread>
 
 #include "core/config.h"
 #include "diag/diagnostics.h"
 #include "shell/shell.h"
-#include "windows/win32_platform.h"
-#include "windows/win32_main_window.h"
-#include "windows/win32_text.h"
 #include "test_support.h"
+#include "windows/win32_main_window.h"
+#include "windows/win32_platform.h"
+#include "windows/win32_text.h"
 
 using namespace tarrowin;
 using namespace tarrowin::test;
@@ -29,7 +29,8 @@ std::wstring program_folder(const wchar_t* tag, bool with_standin) {
     const std::wstring dir = temp_dir(tag);
     EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
     if (with_standin) {
-        EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+        EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(),
+                              FALSE));
     }
     return dir;
 }
@@ -140,7 +141,8 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
     // The stand-in runtime beside the program, as the real loader library would be.
     const std::wstring dir = temp_dir(L"run");
     ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
     PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
     ASSERT_TRUE(pi.hProcess);
     HWND main = nullptr;
@@ -165,7 +167,8 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
 TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
     // A loader library in the current folder (or anywhere but beside the program) is not used.
     const std::wstring planted = temp_dir(L"cwd");
-    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(),
+                          FALSE));
     for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
         const std::wstring dir = program_folder(L"exe", false);
         PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"" + args, planted);
@@ -175,10 +178,18 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
         EXPECT_EQ(wait_exit(pi), 1u);
 
         const std::string t = *box, log_path = to_utf8(dir + L"\\启动日志.txt");
-        EXPECT_EQ(t.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n", 0), 0u) << t;
-        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos) << t;
+        EXPECT_EQ(
+            t.rfind(
+                "这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n",
+                0),
+            0u)
+            << t;
+        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos)
+            << t;
         EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
-        EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path), std::string::npos) << t;
+        EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path),
+                  std::string::npos)
+            << t;
 
         const std::string log = read_all(dir + L"\\启动日志.txt");
         EXPECT_NE(log.find("  ================ 程序启动 ================\n"), std::string::npos);
@@ -192,8 +203,9 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
 
 TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
     // Each of these the runtime may refuse; the start must fail with the call named.
-    for (const char* call : {"put_IsZoomControlEnabled", "AddWebResourceRequestedFilter", "add_WebMessageReceived",
-                             "AddScriptToExecuteOnDocumentCreated.completed", "Navigate"}) {
+    for (const char* call :
+         {"put_IsZoomControlEnabled", "AddWebResourceRequestedFilter", "add_WebMessageReceived",
+          "AddScriptToExecuteOnDocumentCreated.completed", "Navigate"}) {
         const std::wstring dir = program_folder(L"refused", true);
         PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_FAIL", to_wide(call));
         ASSERT_TRUE(pi.hProcess);
