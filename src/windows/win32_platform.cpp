@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "core/notice.h"
+#include "windows/win32_handle.h"
 #include "windows/win32_platform.h"
 #include "windows/win32_text.h"
 #include "windows/wv2_runtime_check.h"
@@ -67,26 +68,10 @@ bool ensure_folder(const std::wstring& folder) {
     return CreateDirectoryW(folder.c_str(), nullptr) || is_folder(folder);
 }
 
-// Owns one file handle.
-class File {
-public:
-    explicit File(HANDLE h) : h_(h) {}
-    ~File() {
-        if (ok()) CloseHandle(h_);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
-File open_append(const std::string& path) {
-    return File(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+Win32Handle open_append(const std::string& path) {
+    return Win32Handle(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
@@ -137,13 +122,13 @@ std::optional<std::uint64_t> Win32Platform::file_size(const std::string& path) {
 }
 
 void Win32Platform::truncate_file(const std::string& path) {
-    File f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    Win32Handle f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void Win32Platform::append_to_file(const std::string& path, std::string_view bytes) {
-    const File f = open_append(path);
+    const Win32Handle f = open_append(path);
     if (!f.ok()) return;
     DWORD written = 0;
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

@@ -3,11 +3,13 @@
 
 #include "core/log.h"
 #include "core/notice.h"
+#include "memory_platform.h"
 
 #include <map>
 #include <set>
 
 using namespace tarrowin;
+using tarrowin::test_support::MemoryPlatform;
 
 TEST(Log, LineFormat) {
     EXPECT_EQ(format_log_line({2026, 3, 7, 9, 5, 2}, "页面加载完成"), "2026-03-07 09:05:02  页面加载完成\n");
@@ -34,55 +36,6 @@ TEST(Log, Header) {
     EXPECT_EQ(bare[2], "WebView2 = 未找到（界面会画不出来）");
     EXPECT_EQ(setup_line("WebKitGTK"), "WebKitGTK setup 完成（窗口/WebView 已建）");
 }
-
-namespace {
-
-// A platform whose files live in memory: folders that may be written to, files with contents.
-struct MemoryPlatform : Platform {
-    std::string separators = "/";
-    std::optional<std::string> exe, state, temp;
-    std::set<std::string> writable;  // folders in which files can be created
-    std::map<std::string, std::string> files;
-
-    ShellResult run_shell(const AppConfig&, const ShellCallbacks&) override { return {}; }
-    std::string_view shell_word() const override { return "Test"; }
-    std::string web_runtime_line() override { return "Test = 1"; }
-    bool web_runtime_found() override { return true; }
-    std::optional<std::string> executable_path() override { return exe; }
-    std::string_view path_separators() const override { return separators; }
-    std::optional<std::string> user_state_folder() override { return state; }
-    std::optional<std::string> temp_folder() override { return temp; }
-    LocalTime local_time() override { return {2026, 12, 16, 8, 30, 0}; }
-    bool make_folders(const std::string& folder) override {
-        for (const auto& w : writable)
-            if (folder == w || folder.starts_with(w + separators[0])) {
-                writable.insert(folder);
-                return true;
-            }
-        return false;
-    }
-    bool can_append(const std::string& path) override {
-        if (!writable.contains(std::string(parent_folder(*this, path)))) return false;
-        files[path];
-        return true;
-    }
-    std::optional<std::uint64_t> file_size(const std::string& path) override {
-        auto f = files.find(path);
-        if (f == files.end()) return std::nullopt;
-        return f->second.size();
-    }
-    void truncate_file(const std::string& path) override { files[path].clear(); }
-    void append_to_file(const std::string& path, std::string_view bytes) override { files[path] += bytes; }
-    void show_notice_box(std::string_view, std::string_view) override {}
-    void install_crash_handler() override {}
-    void name_this_thread(const char*) override {}
-    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {
-        fn(arg);
-        return {};
-    }
-};
-
-}  // namespace
 
 TEST(LogPlace, BesideTheExecutableElseTheStateFolderElseTemp) {
     struct Case {
