@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/config.h"
+#include "core/hotkeys.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "diag/diagnostics.h"
 #include "host/start.h"
 #include "shell/shell.h"
@@ -83,7 +85,8 @@ int host_main(Platform& p, const Dispatcher& dispatch, AssetTable assets) {
     install_internal_error_hook();
     p.install_crash_handler();
     const ShellCallbacks callbacks = make_callbacks(p, dispatch);
-    const AppConfig config = build_config_on_worker(p, std::move(assets));
+    AppConfig config = build_config_on_worker(p, std::move(assets));
+    config.hotkeys = hotkeys_from_settings(p, load_settings(p));
     const ShellResult result = p.run_shell(config, callbacks);
     if (result.start_error) {
         report_fatal(*result.start_error);

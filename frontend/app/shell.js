@@ -68,6 +68,7 @@ async function init() {
   // must be asked before the normal copy's record is taken for this copy's.
   if (!bridgeAtStart && await bridgeArrives(BRIDGE_WAIT_MS)) answers = await askHost();
   fixStartupValues(...answers);
+  listenToHost();
   uiScale = 1;
   try { localStorage.removeItem(UI_SCALE_KEY); } catch (e) { /* storage unavailable */ }
   try { await applyScale(); } catch (e) { console.warn('resize skip:', e); }

@@ -25,3 +25,5 @@ let lastLogical = { w: 500, h: 600 }; // what the last successful scale step gav
 let opacityIdx = 0;
 let collapsed = false;
 let sizeAsked = 0; // number of the latest window size asked for (see askSize)
+let clickThrough = false; // the host lets the mouse through the window (never stored)
+let noticeTimer = 0; // closes the host's notice

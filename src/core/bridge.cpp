@@ -3,6 +3,8 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "core/host_messages.h"
+
 namespace tarrowin {
 namespace {
 
@@ -49,13 +51,8 @@ std::optional<std::string> parse_bounded(std::string_view text, json& out) {
 // message in another code page); they are replaced rather than breaking the reply.
 std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string ok_reply(const json& id, const json& value) {
-    return "{\"id\":" + dump(id) + ",\"ok\":true,\"value\":" + dump(value) + "}";
-}
-
-std::string error_reply(const json& id, std::string_view text) {
-    return "{\"id\":" + dump(id) + ",\"ok\":false,\"error\":" + dump(json(std::string(text))) + "}";
-}
+std::string ok_reply(const json& id, const json& value) { return bridge_ok_reply(id, value); }
+std::string error_reply(const json& id, std::string_view text) { return bridge_error_reply(id, text); }
 
 json monitor_value(const std::optional<MonitorFacts>& m) {
     if (!m) return nullptr;
@@ -63,7 +60,8 @@ json monitor_value(const std::optional<MonitorFacts>& m) {
     return {{"size", {{"width", m->width}, {"height", m->height}}}, {"scaleFactor", m->scale_factor}};
 }
 
-std::string answer(const json& msg, const json& id, const Dispatcher& dispatch, WindowHost& host) {
+std::optional<std::string> answer(const json& msg, const json& id, const Dispatcher& dispatch,
+                                  WindowHost& host, HostMessages* messages) {
     if (!msg.is_object()) return error_reply(id, "bridge message is not a JSON object");
     const auto kind = msg.find("kind");
     if (kind == msg.end()) return error_reply(id, "bridge message has no kind");
@@ -91,13 +89,12 @@ std::string answer(const json& msg, const json& id, const Dispatcher& dispatch, 
         host.begin_drag();
         return ok_reply(id, nullptr);
     }
+    if (k == "listen" && messages) return messages->listen(id);
     return error_reply(id, "unknown bridge message kind: " + k);
 }
 
-}  // namespace
-
-std::string handle_bridge_message(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
-                                  WindowHost& host) noexcept {
+std::optional<std::string> handle(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
+                                  WindowHost& host, HostMessages* messages) noexcept {
     json id = nullptr;
     try {
         json msg;
@@ -109,7 +106,7 @@ std::string handle_bridge_message(std::string_view text, bool from_app_origin, c
         // Checked after reading the id only so the page can match the refusal to its call.
         if (!from_app_origin) return error_reply(id, kBridgeRefused);
         if (unreadable) return error_reply(id, *unreadable);
-        return answer(msg, id, dispatch, host);
+        return answer(msg, id, dispatch, host, messages);
     } catch (const std::bad_alloc&) {
         return error_reply(id, "out of memory while answering a bridge message");
     } catch (const std::exception& e) {
@@ -117,6 +114,28 @@ std::string handle_bridge_message(std::string_view text, bool from_app_origin, c
     } catch (...) {
         return error_reply(id, "bridge call failed with an unknown exception");
     }
+}
+
+}  // namespace
+
+std::string bridge_ok_reply(const json& id, const json& value) {
+    return "{\"id\":" + dump(id) + ",\"ok\":true,\"value\":" + dump(value) + "}";
+}
+
+std::string bridge_error_reply(const json& id, std::string_view text) {
+    return "{\"id\":" + dump(id) + ",\"ok\":false,\"error\":" + dump(json(std::string(text))) + "}";
+}
+
+std::string handle_bridge_message(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
+                                  WindowHost& host) noexcept {
+    // Without host messages every message has its answer at once.
+    return *handle(text, from_app_origin, dispatch, host, nullptr);
+}
+
+std::optional<std::string> handle_bridge_message(std::string_view text, bool from_app_origin,
+                                                 const Dispatcher& dispatch, WindowHost& host,
+                                                 HostMessages& messages) noexcept {
+    return handle(text, from_app_origin, dispatch, host, &messages);
 }
 
 }  // namespace tarrowin

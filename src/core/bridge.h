@@ -13,6 +13,8 @@
 
 namespace tarrowin {
 
+class HostMessages;
+
 // The monitor under the window, its size in device pixels.
 struct MonitorFacts {
     int width = 0;
@@ -52,5 +54,16 @@ inline constexpr std::string_view kBridgeRefused = "bridge refused: page is not 
 // Never throws.
 [[nodiscard]] std::string handle_bridge_message(std::string_view text, bool from_app_origin,
                                                 const Dispatcher& dispatch, WindowHost& host) noexcept;
+
+// The same, and also the page's standing call for host messages, {"id": …, "kind": "listen"}
+// (core/host_messages.h): answered at once when a message waits, else nothing is returned and
+// `messages` sends the answer later through its adapter. Never throws.
+[[nodiscard]] std::optional<std::string> handle_bridge_message(std::string_view text, bool from_app_origin,
+                                                               const Dispatcher& dispatch, WindowHost& host,
+                                                               HostMessages& messages) noexcept;
+
+// The reply texts above, for answers the host sends later.
+[[nodiscard]] std::string bridge_ok_reply(const nlohmann::json& id, const nlohmann::json& value);
+[[nodiscard]] std::string bridge_error_reply(const nlohmann::json& id, std::string_view text);
 
 }  // namespace tarrowin

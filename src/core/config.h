@@ -1,8 +1,10 @@
 // The built-in configuration: product identity, main window settings, policy, assets.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "core/assets.h"
+#include "core/key_combo.h"
 #include "core/product.h"
 
 namespace tarrowin {
@@ -36,6 +38,9 @@ struct AppConfig {
     WindowConfig window;
     std::string_view policy = kContentSecurityPolicy;
     AssetTable assets;
+    // The global hotkeys the shell registers once the window exists: none unless the start-up
+    // sequence puts in those of the settings file (core/hotkeys.h).
+    std::vector<HotkeyBinding> hotkeys;
 };
 
 // Built once at start-up around the embedded asset table; checks that the page can be served.

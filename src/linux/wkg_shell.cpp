@@ -7,10 +7,14 @@
 #include <filesystem>
 
 #include "core/bridge.h"
+#include "core/host_messages.h"
+#include "core/hotkeys.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
+#include "linux/gtk_hotkeys.h"
+#include "linux/gtk_overlay_window.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
 #include "linux/wkg_drag_regions.h"
@@ -36,6 +40,28 @@ struct Shell {
     MainWindow main;
     guint unresponsive_timer = 0;
     bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
+    // The page's open "listen" call, answered when a host message comes (core/host_messages.h).
+    WebKitScriptMessageReply* listen_reply = nullptr;
+    JSCContext* listen_context = nullptr;
+    HostMessages messages{[this](const std::string& text) { answer_listen(text); }};
+    GtkOverlayWindow overlay{main};
+    HotkeyActions actions{};
+    std::unique_ptr<X11Hotkeys> hotkeys{};
+
+    void answer_listen(const std::string& text) {
+        if (!listen_reply) return;
+        JSCValue* answer = jsc_value_new_string(listen_context, text.c_str());
+        webkit_script_message_reply_return_value(listen_reply, answer);
+        g_object_unref(answer);
+        drop_listen();
+    }
+    // Unanswered, WebKitGTK answers the call with undefined to the page it came from.
+    void drop_listen() {
+        if (listen_reply) webkit_script_message_reply_unref(listen_reply);
+        if (listen_context) g_object_unref(listen_context);
+        listen_reply = nullptr;
+        listen_context = nullptr;
+    }
 };
 
 void load_page(Shell* shell) {
@@ -130,9 +156,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     const std::string text = raw ? raw : "";
     g_free(raw);
     GtkCommandHost host(shell->main);
-    const std::string answer_text =
-        handle_bridge_message(text, from_own_origin(shell->main.view), shell->callbacks->dispatch, host);
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text.c_str());
+    const auto answer_text = handle_bridge_message(text, from_own_origin(shell->main.view),
+                                                   shell->callbacks->dispatch, host, shell->messages);
+    if (!answer_text) {  // the page's "listen" call, held open
+        shell->drop_listen();
+        shell->listen_reply = webkit_script_message_reply_ref(reply);
+        shell->listen_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        return TRUE;
+    }
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text->c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     return TRUE;
@@ -185,7 +217,11 @@ gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    if (event == WEBKIT_LOAD_STARTED) shell->callbacks->page_load(PageLoadEvent::started);
+    if (event == WEBKIT_LOAD_STARTED) {
+        shell->drop_listen();
+        shell->messages.page_started();
+        shell->callbacks->page_load(PageLoadEvent::started);
+    }
     if (event == WEBKIT_LOAD_FINISHED) shell->callbacks->page_load(PageLoadEvent::finished);
 }
 
@@ -306,6 +342,20 @@ void create_main_window(Shell* shell) {
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
+// Grabs the configured hotkeys on X11; on Wayland without X11 there are none to be had.
+void start_hotkeys(Shell* shell) {
+    shell->hotkeys = X11Hotkeys::create(
+        gtk_widget_get_display(GTK_WIDGET(shell->main.window)),
+        [shell](HotkeyAction a) { shell->actions.run(a, shell->overlay, shell->messages); });
+    if (!shell->hotkeys) {
+        log_hotkeys_unavailable(platform(), "Wayland 不让程序注册全局按键（只有 X11 / XWayland 下才有）");
+        return;
+    }
+    register_hotkeys(
+        platform(), shell->config->hotkeys,
+        [shell](const HotkeyBinding& b) { return shell->hotkeys->grab(b); }, shell->messages);
+}
+
 }  // namespace
 
 ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
@@ -316,6 +366,7 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
         +[](gpointer data) -> gboolean {
             auto* s = static_cast<Shell*>(data);
             create_main_window(s);
+            start_hotkeys(s);
             if (auto err = s->callbacks->setup()) internal_error("Failed to setup app: " + *err);
             return G_SOURCE_REMOVE;
         },
@@ -323,6 +374,8 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
     gtk_main();
     if (shell.unresponsive_timer) g_source_remove(shell.unresponsive_timer);
     if (shell.main.last_press) gdk_event_free(shell.main.last_press);
+    shell.hotkeys.reset();
+    shell.drop_listen();
     return {0, std::nullopt};  // both ways out of the loop are normal ends
 }
 

@@ -15,11 +15,23 @@ std::string bridge_script(std::string_view post_expr, std::string_view version) 
     if (r.ok) return r.value;
     throw r.error;
   });
+  // Host messages: one "listen" call stays open; the host answers it with the next message.
+  const hostHandlers = [];
+  const listen = () => call({ kind: 'listen' }).then((m) => {
+    for (const handler of hostHandlers) {
+      try { handler(m.name, m.value); } catch (e) { console.error(e); }
+    }
+    listen();
+  }, (e) => console.warn('host messages stopped: ' + e));
   Object.defineProperty(window, '__BRIDGE__', {
     value: Object.freeze({
       invoke: (cmd, args) => call({ kind: 'invoke', cmd: String(cmd), args: args == null ? {} : args }),
       getVersion: () => Promise.resolve(@VERSION@),
       currentMonitor: () => call({ kind: 'monitor' }),
+      onHostMessage: (handler) => {
+        if (typeof handler !== 'function') return;
+        if (hostHandlers.push(handler) === 1) listen();
+      },
     }),
   });
 })();

@@ -11,6 +11,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
 void (*g_resize_listener)(HWND) = nullptr;
+void (*g_hotkey_listener)(HWND, WPARAM) = nullptr;
 
 // Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
 template <class F>
@@ -39,6 +40,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             if (g_resize_listener) g_resize_listener(hwnd);
             return 0;
+        case WM_HOTKEY:
+            if (g_hotkey_listener) g_hotkey_listener(hwnd, wp);
+            return 0;
         case WM_DESTROY:
         case kExitMessage: PostQuitMessage(0); return 0;
     }
@@ -48,6 +52,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
+void set_hotkey_listener(void (*listener)(HWND, WPARAM)) { g_hotkey_listener = listener; }
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 

@@ -15,6 +15,8 @@ HWND create_main_window(const WindowConfig& wc);
 
 // Called with the main window whenever its size changes.
 void set_resize_listener(void (*listener)(HWND));
+// Called with the main window and the hotkey's id for each WM_HOTKEY (win32_hotkeys.h).
+void set_hotkey_listener(void (*listener)(HWND, WPARAM));
 
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);

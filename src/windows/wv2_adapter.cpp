@@ -32,6 +32,8 @@ constexpr char kPostExpr[] = R"JS((() => {
   });
 })())JS";
 
+void post_to_page(const std::string& text);
+
 struct WebView {
     HWND hwnd = nullptr;
     const AppConfig* config = nullptr;
@@ -40,8 +42,14 @@ struct WebView {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     std::set<UINT64> refused_navigations;
+    // Held "listen" calls are answered as every reply is, by a message carrying their id.
+    HostMessages messages{post_to_page};
 };
 WebView g_web;  // one main window, one web view
+
+void post_to_page(const std::string& text) {
+    if (g_web.view) g_web.view->PostWebMessageAsString(to_wide(text).c_str());
+}
 
 // The system's text for the code where it has one, and the code itself.
 std::string hresult_text(HRESULT hr) { return system_error_text(static_cast<DWORD>(hr)); }
@@ -103,9 +111,9 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // strings): the runtime refuses to read it as one, and without its id it has no answer.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
     Win32CommandHost host(g_web.hwnd);
-    const std::string reply = handle_bridge_message(to_utf8(take_co_string(raw)), from_own_origin(args),
-                                                    g_web.callbacks->dispatch, host);
-    g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
+    const auto reply = handle_bridge_message(to_utf8(take_co_string(raw)), from_own_origin(args),
+                                             g_web.callbacks->dispatch, host, g_web.messages);
+    if (reply) g_web.view->PostWebMessageAsString(to_wide(*reply).c_str());
     return S_OK;
 }
 
@@ -140,6 +148,7 @@ HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
         g_web.refused_navigations.insert(id);
         return args->put_Cancel(TRUE);
     }
+    g_web.messages.page_started();
     g_web.callbacks->page_load(PageLoadEvent::started);
     return S_OK;
 }
@@ -322,6 +331,8 @@ HMODULE load_loader(std::string* error) {
 }
 
 }  // namespace
+
+HostMessages& page_messages() { return g_web.messages; }
 
 void resize_web_view(HWND hwnd) {
     if (!g_web.controller || hwnd != g_web.hwnd) return;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/host_messages.h"
 #include "shell/shell.h"
 
 namespace tarrowin {
@@ -23,5 +24,8 @@ std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
 
 // Keeps the web view the size of the window.
 void resize_web_view(HWND hwnd);
+
+// The page's host messages, sent over the web view's bridge.
+HostMessages& page_messages();
 
 }  // namespace tarrowin

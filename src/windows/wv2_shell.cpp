@@ -4,8 +4,12 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <memory>
+
+#include "core/hotkeys.h"
 #include "diag/diagnostics.h"
 #include "shell/shell.h"
+#include "windows/win32_hotkeys.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
 #include "windows/wv2_adapter.h"
@@ -33,6 +37,29 @@ private:
     HRESULT hr_;
 };
 
+// The main window's hotkeys, for the window procedure's WM_HOTKEY.
+struct Overlay {
+    std::unique_ptr<Win32Hotkeys> keys;
+    std::unique_ptr<Win32OverlayWindow> window;
+    HotkeyActions actions;
+};
+Overlay g_overlay;
+
+void on_hotkey(HWND, WPARAM id) {
+    if (!g_overlay.keys) return;
+    if (const auto action = g_overlay.keys->action_of(id))
+        g_overlay.actions.run(*action, *g_overlay.window, page_messages());
+}
+
+void start_hotkeys(HWND main, const AppConfig& config) {
+    g_overlay.window = std::make_unique<Win32OverlayWindow>(main);
+    g_overlay.keys = std::make_unique<Win32Hotkeys>(main);
+    set_hotkey_listener(on_hotkey);
+    register_hotkeys(
+        platform(), config.hotkeys, [](const HotkeyBinding& b) { return g_overlay.keys->grab(b); },
+        page_messages());
+}
+
 }  // namespace
 
 ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
@@ -48,6 +75,7 @@ ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbac
             main = create_main_window(config.window);
             if (!main) internal_error("Failed to setup app: " + system_error_text(GetLastError()));
             set_resize_listener(resize_web_view);
+            start_hotkeys(main, config);
             // The setup callback runs once the web view exists, from the adapter.
             if (auto err = start_web_view(main, config, callbacks))
                 internal_error("Failed to setup app: " + *err);
@@ -57,6 +85,7 @@ ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbac
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    g_overlay.keys.reset();
     return {static_cast<int>(msg.wParam), std::nullopt};
 }
 

@@ -1,10 +1,12 @@
 // The bridge handler on any text from any document: it must answer every message with a JSON
-// object that says whether it succeeded, and never crash, whatever the page sends.
+// object that says whether it succeeded, and never crash, whatever the page sends; only the
+// page's "listen" call may be held open, and then the host messages hold it.
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "core/bridge.h"
+#include "core/host_messages.h"
 
 namespace {
 
@@ -22,15 +24,28 @@ struct QuietHost final : tarrowin::WindowHost {
     void begin_drag() override {}
 };
 
+void check_reply(const std::string& reply) {
+    const auto parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     QuietHost host;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string reply =
-        tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host);
-    const auto parsed = nlohmann::json::parse(reply, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean()) std::abort();
+    // Bit 0: from the app origin; bit 1: a host message waits.
+    tarrowin::HostMessages messages(check_reply);
+    if (data[0] & 2) messages.post("notice", "fuzz");
+    const auto reply =
+        tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host, messages);
+    if (!reply) {
+        if (!messages.holding_call()) std::abort();
+        messages.post("notice", "later");  // answers the held call, through check_reply
+        return 0;
+    }
+    check_reply(*reply);
+    check_reply(tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host));
     return 0;
 }

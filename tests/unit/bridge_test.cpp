@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bridge.h"
+#include "core/host_messages.h"
 
 using namespace tarrowin;
 using nlohmann::json;
@@ -393,4 +394,30 @@ TEST(Bridge, WhateverTheDispatcherDoesTheReplyIsValidJson) {
         SCOPED_TRACE(c.what);
         check({invoke, true, "4", c.ok, c.value_or_error, {}}, c.dispatch);
     }
+}
+
+TEST(Bridge, TheListenCallIsHeldUntilAHostMessageComesAndOnlyForTheAppOrigin) {
+    RecordingHost host;
+    std::vector<std::string> sent;
+    HostMessages messages([&](const std::string& answer) { sent.push_back(answer); });
+    const std::string listen = R"({"id":9,"kind":"listen"})";
+
+    // Without host messages, "listen" is a kind like any unknown one.
+    check({listen, true, "9", false, "unknown bridge message kind: listen", {}});
+    // Another origin is refused before anything is held.
+    EXPECT_EQ(json::parse(handle_bridge_message(listen, false, kShipped, host, messages).value()),
+              json::parse(R"({"id":9,"ok":false,"error":"bridge refused: page is not of the app origin"})"));
+    EXPECT_FALSE(messages.holding_call());
+    // Every other message is answered at once, as before.
+    EXPECT_EQ(handle_bridge_message(R"({"id":1,"kind":"drag"})", true, kShipped, host, messages),
+              R"({"id":1,"ok":true,"value":null})");
+
+    EXPECT_EQ(handle_bridge_message(listen, true, kShipped, host, messages), std::nullopt);
+    EXPECT_TRUE(messages.holding_call());
+    EXPECT_TRUE(sent.empty());
+    messages.post("notice", "热键被占用");
+    EXPECT_EQ(
+        sent,
+        (std::vector<std::string>{R"({"id":9,"ok":true,"value":{"name":"notice","value":"热键被占用"}})"}));
+    EXPECT_EQ(host.calls, (Calls{"drag"}));
 }

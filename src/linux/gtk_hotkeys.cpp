@@ -1,0 +1,115 @@
+#include "linux/gtk_hotkeys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+#include <utility>
+
+namespace tarrowin {
+namespace {
+
+KeySym keysym_of(const KeyCombo& c) {
+    switch (c.kind) {
+        case KeyKind::letter: return XK_a + static_cast<KeySym>(c.number);
+        case KeyKind::digit: return XK_0 + static_cast<KeySym>(c.number);
+        case KeyKind::function: return XK_F1 + static_cast<KeySym>(c.number - 1);
+    }
+    return NoSymbol;
+}
+
+// The real modifier a modifier key is mapped to in the server's keymap, or the usual one.
+unsigned modifier_of(Display* dpy, KeySym key, unsigned usual) {
+    const unsigned mask = XkbKeysymToModifiers(dpy, key);
+    return mask ? mask : usual;
+}
+
+std::string x_error_text(Display* dpy, int code) {
+    char text[256] = {};
+    XGetErrorText(dpy, code, text, sizeof text);
+    if (code == BadAccess) return "已被另一个程序占用（X 错误 " + std::string(text) + "）";
+    return "X 错误 " + std::string(text);
+}
+
+}  // namespace
+
+std::unique_ptr<X11Hotkeys> X11Hotkeys::create(GdkDisplay* display, Pressed pressed) {
+    if (!GDK_IS_X11_DISPLAY(display)) return nullptr;
+    return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(display, std::move(pressed)));
+}
+
+X11Hotkeys::X11Hotkeys(GdkDisplay* display, Pressed pressed)
+    : display_(display),
+      root_(gdk_screen_get_root_window(gdk_display_get_default_screen(display))),
+      pressed_(std::move(pressed)) {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
+    alt_ = modifier_of(dpy, XK_Alt_L, Mod1Mask);
+    super_ = modifier_of(dpy, XK_Super_L, Mod4Mask);
+    num_lock_ = XkbKeysymToModifiers(dpy, XK_Num_Lock);
+    gdk_window_add_filter(root_, filter, this);
+}
+
+X11Hotkeys::~X11Hotkeys() {
+    gdk_window_remove_filter(root_, filter, this);
+    for (const Grab& g : grabs_) ungrab(g);
+}
+
+std::vector<unsigned> X11Hotkeys::lock_variants() const {
+    std::vector<unsigned> v{0, LockMask};
+    if (num_lock_ && num_lock_ != LockMask) v.insert(v.end(), {num_lock_, num_lock_ | LockMask});
+    return v;
+}
+
+void X11Hotkeys::ungrab(const Grab& g) {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
+    gdk_x11_display_error_trap_push(display_);
+    for (const unsigned lock : lock_variants())
+        XUngrabKey(dpy, g.keycode, g.modifiers | lock, GDK_WINDOW_XID(root_));
+    gdk_x11_display_error_trap_pop_ignored(display_);
+}
+
+std::expected<void, std::string> X11Hotkeys::grab(const HotkeyBinding& binding) {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
+    const KeyCode keycode = XKeysymToKeycode(dpy, keysym_of(binding.combo));
+    if (keycode == 0) return std::unexpected(std::string("当前键盘布局里没有这个键"));
+    const unsigned m = binding.combo.modifiers;
+    unsigned modifiers = 0;
+    if (m & kModCtrl) modifiers |= ControlMask;
+    if (m & kModShift) modifiers |= ShiftMask;
+    if (m & kModAlt) modifiers |= alt_;
+    if (m & kModSuper) modifiers |= super_;
+    const Grab g{keycode, modifiers, binding.action};
+    // A grab another client holds fails with BadAccess, which the server sends later: the trap
+    // waits for the server's answer (XSync) and catches it instead of GDK's fatal error handler.
+    gdk_x11_display_error_trap_push(display_);
+    for (const unsigned lock : lock_variants())
+        XGrabKey(dpy, keycode, modifiers | lock, GDK_WINDOW_XID(root_), False, GrabModeAsync, GrabModeAsync);
+    if (const int error = gdk_x11_display_error_trap_pop(display_)) {
+        ungrab(g);  // releases only the variants this client got
+        return std::unexpected(x_error_text(dpy, error));
+    }
+    grabs_.push_back(g);
+    return {};
+}
+
+GdkFilterReturn X11Hotkeys::filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    auto* self = static_cast<X11Hotkeys*>(data);
+    const auto* e = static_cast<XEvent*>(xevent);
+    if (e->type != KeyPress && e->type != KeyRelease) return GDK_FILTER_CONTINUE;
+    const unsigned relevant = ControlMask | ShiftMask | self->alt_ | self->super_;
+    bool ours = false;
+    for (Grab& g : self->grabs_) {
+        if (static_cast<int>(e->xkey.keycode) != g.keycode) continue;
+        if (e->type == KeyRelease) {
+            g.down = false;
+            ours = true;
+        } else if ((e->xkey.state & relevant) == g.modifiers) {
+            if (!std::exchange(g.down, true)) self->pressed_(g.action);
+            return GDK_FILTER_REMOVE;
+        }
+    }
+    return ours ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,50 @@
+// Global hotkeys on X11: passive key grabs on the root window, taken through GDK's own
+// connection, with every Num Lock / Caps Lock variant so that a lock key left on does not
+// turn a hotkey off.
+#pragma once
+#include <gdk/gdk.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/key_combo.h"
+
+namespace tarrowin {
+
+class X11Hotkeys {
+public:
+    using Pressed = std::function<void(HotkeyAction)>;
+
+    // Nothing when `display` is not an X11 display (Wayland without X11).
+    [[nodiscard]] static std::unique_ptr<X11Hotkeys> create(GdkDisplay* display, Pressed pressed);
+    ~X11Hotkeys();  // releases every grab
+    X11Hotkeys(const X11Hotkeys&) = delete;
+    X11Hotkeys& operator=(const X11Hotkeys&) = delete;
+
+    // Grabs the combination; the error is the reason, for the log ("BadAccess" when another
+    // client holds it). A combination is held in all its lock variants or not at all.
+    [[nodiscard]] std::expected<void, std::string> grab(const HotkeyBinding& binding);
+
+private:
+    struct Grab {
+        int keycode;
+        unsigned modifiers;  // X modifier mask, lock keys not included
+        HotkeyAction action;
+        bool down = false;  // pressed and not yet released: the key's auto-repeat is ignored
+    };
+    X11Hotkeys(GdkDisplay* display, Pressed pressed);
+    static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+    std::vector<unsigned> lock_variants() const;
+    void ungrab(const Grab& g);
+
+    GdkDisplay* display_;
+    GdkWindow* root_;
+    Pressed pressed_;
+    unsigned alt_, super_, num_lock_;
+    std::vector<Grab> grabs_;
+};
+
+}  // namespace tarrowin
