@@ -66,6 +66,7 @@ test('main window, log, bridge and policy inside the real web view', async () =>
     ]);
     assert.match(lines[2], /^WebKitGTK = 2\.\d+\.\d+$/);
     assert.deepEqual(lines.slice(4), [
+      '全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关',
       'WebKitGTK setup 完成（窗口/WebView 已建）', '页面加载开始', '页面加载完成', '程序正常退出',
     ]);
     assert.match(run.logText(), /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  =/);

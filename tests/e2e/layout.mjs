@@ -3,7 +3,7 @@
 import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
-// centre), and the title-bar controls, as window coordinates.
+// centre), the title-bar controls, and the click-through mark as it shows, as window coordinates.
 export async function layout() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
@@ -20,6 +20,8 @@ export async function layout() {
     title: await centre('.app-title'),
     reset: await centre('.btn-reset'),
   };
+  await page.evaluate(() => showClickThrough(true));
+  spots.mark = await centre('#clickThroughMark');
   await close();
   return spots;
 }

@@ -53,7 +53,7 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare }
   execFileSync('chmod', ['+x', path]);
   const child = spawn(path, ['--ignored', 'arguments'], {
     cwd: dir,
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), ...env },
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
@@ -65,7 +65,8 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare }
     stderr: () => stderr,
     logText: () => (existsSync(log) ? readFileSync(log, 'utf8') : ''),
     logLines: () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n').filter(Boolean).map((l) => l.slice(21)),
-    async window() { return until('main window', () => tryX('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Quillomar$').split('\n')[0]); },
+    // --all: this process's window of that name (xdotool's default matches either condition).
+    async window() { return until('main window', () => tryX('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^Quillomar$').split('\n')[0]); },
     kill() { try { child.kill('SIGKILL'); } catch {} },
   };
 }
@@ -77,6 +78,9 @@ export function geometry(win) {
 }
 
 export function wmState(win) { return tryX('xprop', '-id', win, '_NET_WM_STATE'); }
+
+// "IsViewable" for a shown window, "IsUnMapped" for a hidden one.
+export function mapState(win) { return /Map State:\s+(\w+)/.exec(x('xwininfo', '-id', win))[1]; }
 
 // Real pointer input at a point of the window (window coordinates).
 export function click(win, px, py) {

@@ -26,6 +26,7 @@ export async function closeBrowser() {
 }
 
 // The fake bridge: records every call in window.__calls; answers from window.__bridgeConfig.
+// config.noHostMessages leaves out onHostMessage, as a host of an older version has none.
 // Commands named in config.hold (bridge commands, or 'getVersion' / 'currentMonitor') are not
 // answered until the test calls window.__release(cmd), which answers the oldest held call of
 // that command (or the newest, with 'last') from the configuration as it stands at that moment.
@@ -33,6 +34,8 @@ function fakeBridge(config) {
   window.__calls = [];
   window.__bridgeConfig = Object.assign({ version: '1.1.0', portable: false, monitor: null, fail: {}, hold: [] }, config);
   window.__held = [];
+  window.__hostHandlers = [];
+  window.__hostMessage = (name, value) => window.__hostHandlers.forEach((h) => h(name, value));
   window.__release = (cmd, which = 'first') => {
     const mine = window.__held.filter((h) => h.cmd === cmd);
     const h = which === 'last' ? mine.at(-1) : mine[0];
@@ -47,7 +50,7 @@ function fakeBridge(config) {
     });
   };
   const install = () => {
-    window.__BRIDGE__ = {
+    const bridge = {
       invoke(cmd, args) {
         window.__calls.push([cmd, args === undefined ? null : JSON.parse(JSON.stringify(args))]);
         return later(cmd, () => {
@@ -68,7 +71,13 @@ function fakeBridge(config) {
         window.__calls.push(['currentMonitor']);
         return later('currentMonitor', () => Promise.resolve(window.__bridgeConfig.monitor));
       },
+      // The page's listeners for host messages; window.__hostMessage(name, value) sends one.
+      onHostMessage(handler) {
+        window.__hostHandlers.push(handler);
+      },
     };
+    if (window.__bridgeConfig.noHostMessages) delete bridge.onHostMessage;
+    window.__BRIDGE__ = bridge;
   };
   if (config && config.lateBridgeMs) setTimeout(install, config.lateBridgeMs);
   else install();

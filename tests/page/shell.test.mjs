@@ -272,3 +272,53 @@ test('the page starts when its style sheet cannot take the icon rules', async ()
     await close();
   }
 });
+
+test('host messages: click-through marks the title bar and dims the page; a notice shows once and closes', async () => {
+  const { page, errors, close } = await openPage({ clock: true });
+  await settled(page);
+  await page.waitForFunction(() => window.__hostHandlers.length === 1);
+  const look = () => page.evaluate(() => ({
+    mark: getComputedStyle(document.getElementById('clickThroughMark')).display !== 'none',
+    opacity: getComputedStyle(document.body).opacity,
+    notice: getComputedStyle(document.getElementById('hostNotice')).display !== 'none' ? document.getElementById('hostNotice').textContent : null,
+  }));
+  const send = (name, value) => page.evaluate(([n, v]) => window.__hostMessage(n, v), [name, value]);
+  assert.deepEqual(await look(), { mark: false, opacity: '1', notice: null });
+
+  await send('click_through', true);
+  assert.deepEqual(await look(), { mark: true, opacity: '0.6', notice: null });
+  assert.equal(await page.$eval('.app-title', (t) => t.textContent), 'Quillomar(Brimlet免费版)穿透');
+  for (const off of [false, 'true', 1, null]) {
+    await send('click_through', true);
+    await send('click_through', off);
+    assert.deepEqual(await look(), { mark: false, opacity: '1', notice: null }, `click_through ${JSON.stringify(off)}`);
+  }
+
+  // A notice stays 12 seconds, or until clicked; the page does not read it as markup.
+  await send('notice', '热键 <b>Ctrl+Alt+H</b> 被占用');
+  assert.equal((await look()).notice, '热键 <b>Ctrl+Alt+H</b> 被占用');
+  await page.clock.runFor(11000);
+  assert.notEqual((await look()).notice, null);
+  await page.clock.runFor(1500);
+  assert.equal((await look()).notice, null);
+  // A later notice gets its own 12 seconds.
+  await send('notice', '第二条');
+  await page.clock.runFor(6000);
+  await send('notice', '第三条');
+  await page.clock.runFor(7000);
+  assert.equal((await look()).notice, '第三条');
+  await page.click('#hostNotice');
+  assert.equal((await look()).notice, null);
+
+  await send('no_such_message', 1);
+  assert.deepEqual(errors, []);
+  await close();
+
+  // A host without host messages, and no host at all: the page starts as before.
+  for (const bridge of [{ noHostMessages: true }, false]) {
+    const other = await openPage({ bridge });
+    await settled(other.page);
+    assert.deepEqual(other.errors, [], JSON.stringify(bridge));
+    await other.close();
+  }
+});

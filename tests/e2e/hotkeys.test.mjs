@@ -1,0 +1,146 @@
+// The global hotkeys in the real Linux host under X, pressed as real key events (XTEST through
+// xdotool): hiding and showing the window, click-through with real clicks, a hotkey another X
+// client holds, and combinations changed in the settings file.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, mapState, click, screenPixel, sleep, x, closeByWindowManager } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
+
+after(closeBrowser);
+
+const REGISTERED = '全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关';
+
+const key = (combo) => x('xdotool', 'key', '--clearmodifiers', combo);
+const samePixel = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
+
+function writeSettings(home, text) {
+  mkdirSync(join(home, '.config/tarrowin'), { recursive: true });
+  writeFileSync(join(home, '.config/tarrowin/settings.ini'), text);
+}
+
+// Clicks the first card's X until the copy lands: the list is drawn a moment after the load.
+async function copyX(win, spots) {
+  setClipboard('');
+  return until('X on the clipboard', async () => {
+    click(win, ...spots.x1);
+    await sleep(400);
+    return clipboard();
+  });
+}
+
+test('Ctrl+Alt+H hides the window and shows it in place; Ctrl+Alt+T lets real clicks through and back', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    assert.ok(run.logLines().includes(REGISTERED), run.logText());
+    assert.equal(await copyX(win, spots), '76');
+
+    // Hidden and shown again where it was, not where the window manager would put a new window.
+    x('xdotool', 'windowmove', win, '130', '170');
+    const placed = await until('moved', () => { const g = geometry(win); return g.x === 130 ? g : null; });
+    key('ctrl+alt+h');
+    await until('unmapped', () => mapState(win) === 'IsUnMapped');
+    key('ctrl+alt+h');
+    await until('mapped again', () => mapState(win) === 'IsViewable');
+    assert.deepEqual(geometry(win), placed);
+    assert.match(wmState(win), /_NET_WM_STATE_ABOVE/);
+    assert.match(wmState(win), /_NET_WM_STATE_SKIP_TASKBAR/);
+    // With Caps Lock and Num Lock on, the same keys still work.
+    x('xdotool', 'key', 'Caps_Lock', 'Num_Lock');
+    try {
+      x('xdotool', 'key', 'ctrl+alt+h');
+      await until('unmapped with the locks on', () => mapState(win) === 'IsUnMapped');
+      x('xdotool', 'key', 'ctrl+alt+h');
+      await until('mapped with the locks on', () => mapState(win) === 'IsViewable');
+    } finally {
+      x('xdotool', 'key', 'Caps_Lock', 'Num_Lock');
+    }
+    assert.deepEqual(geometry(win), placed);
+
+    // Click-through: the title bar shows it, and a real click on X reaches what lies below.
+    await sleep(300);
+    const markSpot = screenPixel(win, spots.mark);
+    key('ctrl+alt+t');
+    await until('the click-through mark', () => !samePixel(screenPixel(win, spots.mark), markSpot));
+    assert.equal(mapState(win), 'IsViewable');
+    assert.match(wmState(win), /_NET_WM_STATE_ABOVE/);
+    setClipboard('before');
+    click(win, ...spots.x1);
+    await sleep(1000);
+    assert.equal(clipboard(), 'before', 'the click went through the window');
+
+    key('ctrl+alt+t');
+    await until('the mark gone', () => samePixel(screenPixel(win, spots.mark), markSpot));
+    assert.equal(await copyX(win, spots), '76');
+
+    closeByWindowManager();
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+  } finally {
+    run.kill();
+  }
+});
+
+test('a hotkey another X client holds: a log line with the reason, the page\'s notice, and the overlay works on', async () => {
+  const spots = await layout();
+  const holder = start('tarrowin');
+  let run;
+  try {
+    const held = await holder.window();
+    await until('hotkeys held', () => holder.logLines().includes(REGISTERED));
+    x('xdotool', 'windowmove', held, '0', '0');
+
+    setClipboard('');
+    run = start('tarrowin_host_message_check');
+    const win = await run.window();
+    x('xdotool', 'windowmove', win, '900', '200');
+    const report = JSON.parse((await until('notice report', () => (clipboard().startsWith('NOTICE:') ? clipboard() : ''))).slice(7));
+    const lines = run.logLines();
+    for (const combo of ['Ctrl+Alt+H（显示/隐藏窗口）', 'Ctrl+Alt+T（鼠标穿透开/关）'])
+      assert.ok(lines.includes(`全局热键 ${combo} 无法注册：已被另一个程序占用（X 错误 BadAccess (attempt to access private resource denied)）；窗口照常可用`), lines.join('\n'));
+    assert.ok(!lines.some((l) => l.startsWith('全局热键已注册')), lines.join('\n'));
+    assert.equal(report.displayed, true);
+    assert.match(report.text, /Ctrl\+Alt\+H（显示\/隐藏窗口）、Ctrl\+Alt\+T（鼠标穿透开\/关）/);
+    assert.match(report.text, /settings\.ini/);
+
+    assert.equal(await copyX(win, spots), '76', 'the overlay still copies');
+    // The hotkeys stay with the client that holds them.
+    key('ctrl+alt+h');
+    await until('the holder hidden', () => mapState(held) === 'IsUnMapped');
+    assert.equal(mapState(win), 'IsViewable');
+    key('ctrl+alt+h');
+    await until('the holder shown', () => mapState(held) === 'IsViewable');
+  } finally {
+    holder.kill();
+    run?.kill();
+  }
+});
+
+test('combinations from settings.ini: a changed one works, a bad one is logged and the default used', async () => {
+  const home = freshHome();
+  writeSettings(home, '# mine\n[hotkeys]\nhide = Super+F9\nclick_through = Shift+T\n');
+  const run = start('tarrowin', { home });
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    const lines = run.logLines();
+    assert.ok(lines.includes('设置文件 [hotkeys] click_through = Shift+T 无效：至少要有 Ctrl、Alt 或 Super 之一，否则会占用游戏里要用的按键；改用默认的 Ctrl+Alt+T'), lines.join('\n'));
+    assert.ok(lines.includes('全局热键已注册：Super+F9 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关'), lines.join('\n'));
+
+    key('ctrl+alt+h');  // no longer the hide hotkey
+    await sleep(800);
+    assert.equal(mapState(win), 'IsViewable');
+    key('super+F9');
+    await until('unmapped', () => mapState(win) === 'IsUnMapped');
+    key('super+F9');
+    await until('mapped again', () => mapState(win) === 'IsViewable');
+    closeByWindowManager();
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+  } finally {
+    run.kill();
+  }
+});
