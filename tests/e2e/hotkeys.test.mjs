@@ -115,8 +115,11 @@ test('a hotkey another X client holds: a log line with the reason, the page\'s n
     key('ctrl+alt+h');
     await until('the holder shown', () => mapState(held) === 'IsViewable');
   } finally {
+    // The X server lets the grabs go only with the holder's connection: the next test must not
+    // start before it has gone.
     holder.kill();
     run?.kill();
+    await Promise.all([holder.exited, run?.exited]);
   }
 });
 
