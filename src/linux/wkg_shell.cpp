@@ -344,6 +344,7 @@ void create_main_window(Shell* shell) {
 
 // Grabs the configured hotkeys on X11; on Wayland without X11 there are none to be had.
 void start_hotkeys(Shell* shell) {
+    if (shell->config->hotkeys.empty()) return;  // all turned off in the settings
     shell->hotkeys = X11Hotkeys::create(
         gtk_widget_get_display(GTK_WIDGET(shell->main.window)),
         [shell](HotkeyAction a) { shell->actions.run(a, shell->overlay, shell->messages); });

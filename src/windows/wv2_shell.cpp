@@ -52,6 +52,7 @@ void on_hotkey(HWND, WPARAM id) {
 }
 
 void start_hotkeys(HWND main, const AppConfig& config) {
+    if (config.hotkeys.empty()) return;  // none asked for (all turned off, or a test's window)
     g_overlay.window = std::make_unique<Win32OverlayWindow>(main);
     g_overlay.keys = std::make_unique<Win32Hotkeys>(main);
     set_hotkey_listener(on_hotkey);

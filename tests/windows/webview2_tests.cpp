@@ -218,6 +218,45 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     EXPECT_TRUE(d["value"].contains("scaleFactor")) << d;
 }
 
+TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsAfresh) {
+    Fixture& f = fixture();
+    const auto posted_since = [&](std::size_t before) {
+        std::vector<json> out;
+        const json posted = f.standin.record()["posted"];
+        for (std::size_t i = before; i < posted.size(); ++i)
+            out.push_back(json::parse(posted[i].get<std::string>()));
+        return out;
+    };
+    const auto message = [](int id, const char* name, const json& value) {
+        return json{{"id", id}, {"ok", true}, {"value", {{"name", name}, {"value", value}}}};
+    };
+    // A notice sent before the page listens waits for its call.
+    page_messages().post("notice", "热键被占用");
+    std::size_t before = f.standin.posted();
+    f.standin.message(R"({"id":21,"kind":"listen"})");
+    EXPECT_EQ(posted_since(before), std::vector<json>{message(21, "notice", "热键被占用")});
+
+    // Nothing waiting: the call stays open, unanswered, until the host has a message.
+    before = f.standin.posted();
+    f.standin.message(R"({"id":22,"kind":"listen"})");
+    EXPECT_TRUE(posted_since(before).empty());
+    page_messages().set_state("click_through", true);
+    EXPECT_EQ(posted_since(before), std::vector<json>{message(22, "click_through", true)});
+
+    // A new document: the old one's open call is dropped (its id may be the new page's), and
+    // the new page is told the state again.
+    f.standin.message(R"({"id":23,"kind":"listen"})");
+    before = f.standin.posted();
+    EXPECT_TRUE(f.standin.navigate(L"http://tarrowin.localhost/index.html"));
+    page_messages().post("notice", "新页面");
+    EXPECT_TRUE(posted_since(before).empty());
+    f.standin.message(R"({"id":1,"kind":"listen"})");
+    f.standin.message(R"({"id":2,"kind":"listen"})");
+    EXPECT_EQ(posted_since(before),
+              (std::vector<json>{message(1, "click_through", true), message(2, "notice", "新页面")}));
+    page_messages().set_state("click_through", false);  // what the page shows when it starts
+}
+
 TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     Fixture& f = fixture();
     RECT size;

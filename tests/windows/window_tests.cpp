@@ -43,6 +43,23 @@ PROCESS_INFORMATION start_with(const std::wstring& dir, const wchar_t* name, con
     return pi;
 }
 
+// The main window of the process, once it is there (other copies' windows may be there too).
+HWND main_window_of(const PROCESS_INFORMATION& pi) {
+    for (int i = 0; i < 300; ++i, Sleep(50))
+        for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"TarrowinMain", L"Quillomar"));) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == pi.dwProcessId) return w;
+        }
+    return nullptr;
+}
+
+// Waits until the log holds `text`; the whole log then.
+std::string log_with(const std::wstring& path, const std::string& text) {
+    for (int i = 0; i < 200 && read_all(path).find(text) == std::string::npos; ++i) Sleep(50);
+    return read_all(path);
+}
+
 RECT client(HWND w) {
     RECT r{};
     GetClientRect(w, &r);
@@ -234,4 +251,39 @@ TEST(Executable, ARendererLostThreeTimesInAMinuteEndsThroughTheFailureBox) {
     EXPECT_EQ(count(log, "页面渲染进程丢失（崩溃）"), 3) << log;
     EXPECT_EQ(count(log, "页面加载完成"), 3) << "the first load and two reloads\n" << log;
     EXPECT_EQ(log.find("程序正常退出"), std::string::npos) << log;
+}
+
+TEST(Executable, RegistersTheHotkeysOfItsSettingsAndLogsTheOnesAnotherProgramHolds) {
+    // Each copy reads settings.ini from its own %APPDATA%\Tarrowin, never the user's.
+    const std::wstring first_dir = program_folder(L"hotkeys-a", true),
+                       second_dir = program_folder(L"hotkeys-b", true);
+    const std::wstring first_data = temp_dir(L"appdata-a"), second_data = temp_dir(L"appdata-b");
+    CreateDirectoryW((second_data + L"\\Tarrowin").c_str(), nullptr);
+    {
+        std::ofstream settings((second_data + L"\\Tarrowin\\settings.ini").c_str());
+        settings << "[hotkeys]\nclick_through = ctrl+alt+F7\n";
+    }
+
+    PROCESS_INFORMATION first = start_with(first_dir, L"APPDATA", first_data);
+    ASSERT_TRUE(first.hProcess);
+    const std::string first_log = log_with(first_dir + L"\\启动日志.txt", "setup 完成");
+    EXPECT_NE(first_log.find("  全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关\n"),
+              std::string::npos)
+        << first_log;
+
+    PROCESS_INFORMATION second = start_with(second_dir, L"APPDATA", second_data);
+    ASSERT_TRUE(second.hProcess);
+    const std::string second_log = log_with(second_dir + L"\\启动日志.txt", "setup 完成");
+    EXPECT_NE(second_log.find("  全局热键 Ctrl+Alt+H（显示/隐藏窗口） 无法注册："), std::string::npos)
+        << second_log;
+    EXPECT_NE(second_log.find("(0x00000581)；窗口照常可用\n"), std::string::npos) << second_log;
+    EXPECT_NE(second_log.find("  全局热键已注册：Ctrl+Alt+F7 鼠标穿透开/关\n"), std::string::npos)
+        << second_log;
+
+    for (PROCESS_INFORMATION* pi : {&second, &first}) {
+        HWND w = main_window_of(*pi);
+        EXPECT_TRUE(w);
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        EXPECT_EQ(wait_exit(*pi), 0u);
+    }
 }
