@@ -309,6 +309,12 @@ test('host messages: click-through marks the title bar and dims the page; a noti
   assert.equal((await look()).notice, '第三条');
   await page.click('#hostNotice');
   assert.equal((await look()).notice, null);
+  // Collapsed to the title bar, the window has no room for it until it is opened again.
+  await send('notice', '收起时');
+  await page.click('#btnMin');
+  assert.equal((await look()).notice, null);
+  await page.click('#btnMin');
+  assert.equal((await look()).notice, '收起时');
 
   await send('no_such_message', 1);
   assert.deepEqual(errors, []);
