@@ -42,6 +42,10 @@ struct Shell {
     bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
     // The page's open "listen" call, answered when a host message comes (core/host_messages.h).
     WebKitScriptMessageReply* listen_reply = nullptr;
+    // The JavaScriptCore context WebKitGTK gives the page's messages, for the answer's value.
+    // Kept to the end of the process, never released: the last reference would tear down a
+    // JavaScriptCore VM on this thread at whatever moment the call ends, and WebKitGTK (2.50) is
+    // built without RTTI, which the sanitizer build's vptr check then reports as a fault.
     JSCContext* listen_context = nullptr;
     HostMessages messages{[this](const std::string& text) { answer_listen(text); }};
     GtkOverlayWindow overlay{main};
@@ -55,12 +59,15 @@ struct Shell {
         g_object_unref(answer);
         drop_listen();
     }
+    void hold_listen(WebKitScriptMessageReply* reply, JSCContext* context) {
+        drop_listen();
+        listen_reply = webkit_script_message_reply_ref(reply);
+        if (context != listen_context) listen_context = JSC_CONTEXT(g_object_ref(context));
+    }
     // Unanswered, WebKitGTK answers the call with undefined to the page it came from.
     void drop_listen() {
         if (listen_reply) webkit_script_message_reply_unref(listen_reply);
-        if (listen_context) g_object_unref(listen_context);
         listen_reply = nullptr;
-        listen_context = nullptr;
     }
 };
 
@@ -159,9 +166,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     const auto answer_text = handle_bridge_message(text, from_own_origin(shell->main.view),
                                                    shell->callbacks->dispatch, host, shell->messages);
     if (!answer_text) {  // the page's "listen" call, held open
-        shell->drop_listen();
-        shell->listen_reply = webkit_script_message_reply_ref(reply);
-        shell->listen_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        shell->hold_listen(reply, jsc_value_get_context(value));
         return TRUE;
     }
     JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text->c_str());
