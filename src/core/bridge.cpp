@@ -96,6 +96,9 @@ std::string answer(const json& msg, const json& id, const Dispatcher& dispatch, 
 
 }  // namespace
 
+// Only running out of memory while building a refusal itself can escape; noexcept turns that
+// into std::terminate, which the internal-error hook reports.
+// NOLINTNEXTLINE(bugprone-exception-escape): as above, on purpose
 std::string handle_bridge_message(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
                                   WindowHost& host) noexcept {
     json id = nullptr;

@@ -29,10 +29,10 @@ struct CommandReply {
     std::string value;  // JSON text of the result when ok, else the error text
 };
 
-// Reads the arguments of `name` from `args` (an object; null counts as {}), checks them and
+// Reads the arguments of `name` from `given` (an object; null counts as {}), checks them and
 // runs the command. Nothing runs when the name is unknown or an argument is missing, mistyped
 // or out of range.
-CommandReply dispatch_command(std::string_view name, const nlohmann::json& args, CommandHost& host);
+CommandReply dispatch_command(std::string_view name, const nlohmann::json& given, CommandHost& host);
 
 // The size rule every platform shares, in logical pixels: finite and at least 1. Each platform
 // adds only its own upper limit after scaling to device pixels.

@@ -16,7 +16,7 @@ namespace tarrowin {
 
 inline constexpr std::string_view kSettingsFileName = "settings.ini";
 // Larger than any file the program writes by far; a bigger one is not read at all.
-inline constexpr std::size_t kSettingsSizeLimit = 64 * 1024;
+inline constexpr std::size_t kSettingsSizeLimit = std::size_t{64} * 1024;
 
 class SettingsFile {
 public:

@@ -102,6 +102,7 @@ std::optional<pid_t> spawn_helper(std::initializer_list<std::pair<const char*, s
     if (!exe) return std::nullopt;
     auto env = env_with(extra);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe_copy = *exe;

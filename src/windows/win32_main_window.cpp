@@ -52,9 +52,9 @@ void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener;
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 
 HWND create_main_window(const WindowConfig& wc) {
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     if (auto set = user32_or_shcore<SetContextFn>("SetProcessDpiAwarenessContext"))
-        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));  // per-monitor aware, v2
+        set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
     HINSTANCE self = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};

@@ -75,7 +75,7 @@ test('an exception inside a command becomes the start-up failure box and exit co
     const lines = run.logText().split('\n');
     const at = lines.findIndex((l) => l.endsWith('-------- 启动失败 --------'));
     assert.ok(at > 0);
-    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  .*main\.cpp:\d+:\d+$/);
+    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}.*main\.cpp:\d+:\d+$/);
     assert.equal(lines[at + 2], 'probe: exception inside a command', 'continuation line without a timestamp');
     assert.ok(!run.logText().includes('程序正常退出'));
   } finally {

@@ -1,4 +1,5 @@
 // Progress store, tabs, list and coordinate copying, in headless Chromium with the fake bridge.
+/* global mapTabs, routeTabs -- element ids, which the page's callbacks reach as globals */
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
