@@ -11,6 +11,7 @@
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
+#include "linux/gtk_notice_box.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
 #include "linux/wkg_drag_regions.h"
@@ -126,6 +127,7 @@ bool from_own_origin(WebKitWebView* view) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto* shell = static_cast<Shell*>(data);
+    keep_crash_handlers_on_alt_stack();
     char* raw = jsc_value_to_string(value);
     const std::string text = raw ? raw : "";
     g_free(raw);
