@@ -11,7 +11,7 @@ namespace {
 
 // The handler only writes to a pipe and waits, but the C library's signal frame and any lazy
 // symbol binding on the first call need room too.
-constexpr std::size_t kAltStackBytes = 64 * 1024;
+constexpr std::size_t kAltStackBytes = std::size_t{64} * 1024;
 
 class AltSignalStack {
 public:

@@ -34,7 +34,7 @@ public:
 };
 
 // Stack kept for the crash filter on every host thread after a stack overflow.
-inline constexpr unsigned long kCrashFilterStackGuarantee = 64 * 1024;
+inline constexpr unsigned long kCrashFilterStackGuarantee = 64ul * 1024;
 
 // Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).
 void show_win32_notice_box(std::string_view caption, std::string_view text);
