@@ -7,10 +7,13 @@
 #include <filesystem>
 
 #include "core/bridge.h"
+#include "core/log.h"
+#include "core/renderer_choice.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
+#include "linux/gtk_gl_renderer.h"
 #include "linux/gtk_notice_box.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
@@ -286,6 +289,12 @@ void create_main_window(Shell* shell) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    const CompositingChoice compositing =
+        choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
+                           compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
+    append_log_line(compositing.log_line);
+    if (!compositing.composited)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
