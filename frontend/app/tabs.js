@@ -1,10 +1,12 @@
 'use strict';
 // Map and route tabs.
 
-function makeTab(label, active, onClick) {
+// data: what showTabCounts needs to find the tab's points (data-map or data-route).
+function makeTab(label, active, onClick, data) {
   const el = document.createElement('div');
   el.className = 'route-tab' + (active ? ' active' : '');
   el.textContent = label;
+  Object.assign(el.dataset, data);
   el.addEventListener('click', onClick);
   return el;
 }
@@ -19,7 +21,7 @@ function renderMapTabs() {
       renderMapTabs();
       renderRouteTabs();
       renderList();
-    }));
+    }, { map }));
   }
   afterTabRender(box);
 }
@@ -34,7 +36,7 @@ function renderRouteTabs() {
       currentRoute = route;
       renderRouteTabs();
       renderList();
-    }));
+    }, { route }));
   }
   afterTabRender(box);
 }
@@ -43,6 +45,59 @@ function afterTabRender(box) {
   setupTabScroller(box);
   keepTabVisible(box, box.querySelector('.route-tab.active'));
   updateScrollHints(box);
+  box.__countsDue = true; // the counts come with the list's redraw, which follows (showTabCounts)
+}
+
+// How many of a route's points the record marks finished.
+function routeDone(data, map, route) {
+  const prefix = map + '_' + route + '_', n = MAPS[map][route].length;
+  let done = 0;
+  for (let i = 0; i < n; i++) if (data[prefix + i] === true) done++;
+  return done;
+}
+
+// "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
+// label stays the tab's only text), and the class "complete" once all are finished. Called by
+// every redraw of the list, so the counts follow every change of the record.
+function showTabCounts(data) {
+  let changed = false;
+  const count = (tab, done, total) => {
+    const text = done + '/' + total;
+    if (tab.dataset.count === text) return;
+    changed = true;
+    tab.dataset.count = text;
+    tab.classList.toggle('complete', total > 0 && done === total);
+  };
+  const mapBox = document.getElementById('mapTabs'), routeBox = document.getElementById('routeTabs');
+  for (const tab of mapBox.children) {
+    const routes = MAPS[tab.dataset.map];
+    let done = 0, total = 0;
+    for (const route of Object.keys(routes)) {
+      done += routeDone(data, tab.dataset.map, route);
+      total += routes[route].length;
+    }
+    count(tab, done, total);
+  }
+  if (MAPS[currentMap]) {
+    for (const tab of routeBox.children) count(tab, routeDone(data, currentMap, tab.dataset.route), MAPS[currentMap][tab.dataset.route].length);
+  }
+  if (changed) afterCountsDrawn(mapBox, routeBox);
+}
+
+// A count can widen its tab: a row drawn just now brings its active tab into view again with the
+// final widths, and the fades follow them. Measured just before the next frame, which lays the
+// page out anyway, rather than at once, which would lay out the new list twice.
+function afterCountsDrawn(...boxes) {
+  if (tabCountsFixQueued) return;
+  tabCountsFixQueued = true;
+  requestAnimationFrame(() => {
+    tabCountsFixQueued = false;
+    for (const box of boxes) {
+      if (box.__countsDue) keepTabVisible(box, box.querySelector('.route-tab.active'));
+      box.__countsDue = false;
+      updateScrollHints(box);
+    }
+  });
 }
 
 function keepTabVisible(box, el) {
