@@ -13,7 +13,8 @@ const ms = (v) => v.toFixed(2) + ' ms';
 const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entries}-entry route ${ms(r.redrawMs)} median ` +
   `(${ms(r.redrawWithLayoutMs)} with style and layout; scrolled to the middle ${ms(r.redrawMidMs)}, ${ms(r.redrawMidWithLayoutMs)}); ` +
   `route-tab click ${ms(r.tabClickMs)} median, ${ms(r.tabClickWorstMs)} worst; ` +
-  `${r.framesLate} of ${r.tabClicksAtFrameStart} tab clicks delayed the next frame (frame ${ms(r.framePeriodMs)}, longest after a click ${ms(r.longestFrameAfterClickMs)}) ` +
+  `${r.framesLate} of ${r.tabClicksAtFrameStart} tab clicks delayed the next frame (frame ${ms(r.framePeriodMs)}, longest after a click ${ms(r.longestFrameAfterClickMs)}); ` +
+  `tab counts ${ms(r.tabCountsMs)} median ` +
   `[targets: redraw < 4 ms median in Chromium; no tab click delays a frame]`);
 
 const { page, close } = await openPage();

@@ -4,7 +4,8 @@
 // Returns medians in milliseconds of: a full redraw of the 153-entry route (renderList alone,
 // and with the style and layout the next frame needs), at the top of the list and scrolled to
 // its middle; a route-tab click (tabs and list rebuilt, style and layout done); and, for tab
-// clicks made at the start of a frame, how many of them kept the next frame from coming on time.
+// clicks made at the start of a frame, how many of them kept the next frame from coming on time;
+// and the tab counts' share of a redraw.
 async function runRenderBench() {
   const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
   const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -59,8 +60,23 @@ async function runRenderBench() {
     gaps.push((await frame()) - t0);
     await frame();
   }
+  // The tab counts alone (showTabCounts, with which every redraw of the list ends), taking turns
+  // between a record with every point of the first map finished and an empty one, so that every
+  // call writes the counts of the map row and of 昆仑虚's five routes.
+  const full = {};
+  for (const route of Object.keys(MAPS['昆仑虚'])) MAPS['昆仑虚'][route].forEach((e, i) => { full['昆仑虚_' + route + '_' + i] = true; });
+  const counts = [];
+  for (let i = 0; i < 100; i++) {
+    await frame();
+    const t0 = performance.now();
+    showTabCounts(i % 2 ? {} : full);
+    counts.push(performance.now() - t0);
+  }
+  showTabCounts(getCollected());
+
   return {
     entries: MAPS['昆仑虚']['路线四'].length,
+    tabCountsMs: median(counts),
     redrawMs, redrawWithLayoutMs, redrawMidMs, redrawMidWithLayoutMs,
     tabClickMs: median(click),
     tabClickWorstMs: Math.max(...click),

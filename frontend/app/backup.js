@@ -59,18 +59,6 @@ function parseBackup(text) {
   return { records };
 }
 
-function catalogueHas(key) {
-  for (const map of Object.keys(MAPS)) {
-    for (const route of Object.keys(MAPS[map])) {
-      const prefix = map + '_' + route + '_';
-      if (!key.startsWith(prefix)) continue;
-      const i = key.slice(prefix.length);
-      if (/^(0|[1-9]\d*)$/.test(i) && Number(i) < MAPS[map][route].length) return true;
-    }
-  }
-  return false;
-}
-
 // Merges this copy's record from the file into the stored one, keeping the record as it was
 // as the undo copy first. → the message for the player.
 function mergeImported(records) {
@@ -87,7 +75,7 @@ function mergeImported(records) {
     throw e;
   }
   renderList();
-  const unknown = incoming.filter((key) => !catalogueHas(key)).length;
+  const unknown = incoming.filter((key) => !pointRoute(key)).length;
   return `导入 ${incoming.length} 条，新增 ${added.length} 条` + (unknown ? `（其中 ${unknown} 条不在目录中，已保留）` : '');
 }
 

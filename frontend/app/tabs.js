@@ -48,18 +48,34 @@ function afterTabRender(box) {
   box.__countsDue = true; // the counts come with the list's redraw, which follows (showTabCounts)
 }
 
-// How many of a route's points the record marks finished.
-function routeDone(data, map, route) {
-  const prefix = map + '_' + route + '_', n = MAPS[map][route].length;
-  let done = 0;
-  for (let i = 0; i < n; i++) if (data[prefix + i] === true) done++;
-  return done;
+// "map_route" → { map, route }: an entry key is that prefix, "_" and the point's position.
+let routesByPrefix = null;
+
+// The map and route of the point an entry key names, or null when it names none.
+function pointRoute(key) {
+  if (!routesByPrefix) {
+    routesByPrefix = new Map();
+    for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) routesByPrefix.set(map + '_' + route, { map, route });
+  }
+  const cut = key.lastIndexOf('_');
+  const at = cut > 0 ? routesByPrefix.get(key.slice(0, cut)) : undefined;
+  if (!at) return null;
+  const position = key.slice(cut + 1), i = Number(position);
+  return Number.isInteger(i) && i >= 0 && String(i) === position && i < MAPS[at.map][at.route].length ? at : null;
 }
 
 // "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
 // label stays the tab's only text), and the class "complete" once all are finished. Called by
-// every redraw of the list, so the counts follow every change of the record.
+// every redraw of the list, so the counts follow every change of the record. One pass over the
+// record's keys: most players have finished far fewer points than the catalogue holds.
 function showTabCounts(data) {
+  const byRoute = new Map(), byMap = new Map();
+  for (const key in data) {
+    const at = data[key] === true && pointRoute(key);
+    if (!at) continue;
+    byMap.set(at.map, (byMap.get(at.map) || 0) + 1);
+    if (at.map === currentMap) byRoute.set(at.route, (byRoute.get(at.route) || 0) + 1);
+  }
   let changed = false;
   const count = (tab, done, total) => {
     const text = done + '/' + total;
@@ -71,15 +87,12 @@ function showTabCounts(data) {
   const mapBox = document.getElementById('mapTabs'), routeBox = document.getElementById('routeTabs');
   for (const tab of mapBox.children) {
     const routes = MAPS[tab.dataset.map];
-    let done = 0, total = 0;
-    for (const route of Object.keys(routes)) {
-      done += routeDone(data, tab.dataset.map, route);
-      total += routes[route].length;
-    }
-    count(tab, done, total);
+    let total = 0;
+    for (const route of Object.keys(routes)) total += routes[route].length;
+    count(tab, byMap.get(tab.dataset.map) || 0, total);
   }
   if (MAPS[currentMap]) {
-    for (const tab of routeBox.children) count(tab, routeDone(data, currentMap, tab.dataset.route), MAPS[currentMap][tab.dataset.route].length);
+    for (const tab of routeBox.children) count(tab, byRoute.get(tab.dataset.route) || 0, MAPS[currentMap][tab.dataset.route].length);
   }
   if (changed) afterCountsDrawn(mapBox, routeBox);
 }
