@@ -20,6 +20,13 @@ const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entri
 const { page, close } = await openPage();
 await page.addScriptTag({ content: bench });
 show('Chromium', await page.evaluate(() => runRenderBench()));
+// Tab clicks with and without the tab counts, taking turns in one page.
+{
+  const r = await page.evaluate(() => runTabCountsBench());
+  console.log(`Chromium, route-tab click with the tab counts ${ms(r.withMs)} median, without ${ms(r.withoutMs)}; ` +
+    `clicks that delayed the next frame: ${r.lateWith} of ${r.rounds} with, ${r.lateWithout} of ${r.rounds} without ` +
+    `(frame ${ms(r.framePeriodMs)}) [target: the counts keep a tab click within the frame]`);
+}
 // renderList against assigning its finished markup, three times over to show the spread.
 const x = (a, b) => (a / b).toFixed(2) + '×';
 for (let run = 1; run <= 3; run++) {

@@ -156,3 +156,53 @@ async function runRedrawRatioBench(rounds = 100, warmUp = 40) {
   for (const [name, a] of Object.entries(times)) m[name] = median(a);
   return m;
 }
+
+// Route-tab clicks with the tab counts against the same clicks without them (showTabCounts made
+// a no-op and every count removed, the look before the counts), taking turns click by click in
+// one page so that the machine's drift falls on both alike. Each click is made in a frame's
+// callback with the layout done; returns per mode the median time of the click with its style
+// and layout, and how many clicks delayed the next frame (more than 1.5 frame periods).
+async function runTabCountsBench(rounds = 60) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  while (!document.querySelector('.chest-item')) await new Promise((r) => setTimeout(r, 20));
+  const withCounts = showTabCounts;
+  const setMode = async (mode) => {
+    if (mode === 'with') {
+      window.showTabCounts = withCounts;
+    } else {
+      window.showTabCounts = () => {};
+      for (const t of document.querySelectorAll('.route-tab')) {
+        delete t.dataset.count;
+        t.classList.remove('complete');
+      }
+    }
+    renderList();
+    await frame();
+    await frame();
+  };
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderRouteTabs();
+  renderList();
+  const tab = (i) => [...document.querySelectorAll('#routeTabs .route-tab')]
+    .find((t) => t.textContent === '昆仑虚' + (i % 2 ? '路线四' : '路线三'));
+  const idle = [];
+  let last = await frame();
+  for (let i = 0; i < 30; i++) { const ts = await frame(); idle.push(ts - last); last = ts; }
+  const period = median(idle);
+  const times = { with: [], without: [] }, late = { with: 0, without: 0 };
+  for (let i = 0; i < rounds; i++) {
+    for (const mode of i % 2 ? ['with', 'without'] : ['without', 'with']) {
+      await setMode(mode);
+      const ts = await frame();
+      const t0 = performance.now();
+      tab(i).click();
+      void document.body.offsetHeight;
+      times[mode].push(performance.now() - t0);
+      if ((await frame()) - ts > period * 1.5) late[mode]++;
+    }
+  }
+  await setMode('with');
+  return { rounds, framePeriodMs: period, withMs: median(times.with), withoutMs: median(times.without), lateWith: late.with, lateWithout: late.without };
+}
