@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "core/bridge.h"
 #include "core/log.h"
@@ -13,10 +14,12 @@
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
+#include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_gl_renderer.h"
 #include "linux/gtk_notice_box.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
+#include "linux/gtk_window_place.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/wkg_shell.h"
 #include "shell/bridge_script.h"
@@ -127,19 +130,41 @@ bool from_own_origin(WebKitWebView* view) {
     return uri && g_str_has_prefix(uri, kOrigin) && uri[std::strlen(kOrigin)] == '/';
 }
 
+// A bridge message taken in, waiting for its turn in the event loop.
+struct PendingMessage {
+    Shell* shell;
+    std::string text;
+    bool from_app_origin;
+    JSCValue* value;  // its context carries the answer back
+    WebKitScriptMessageReply* reply;
+};
+
+gboolean answer_message(gpointer data) {
+    const std::unique_ptr<PendingMessage> m(static_cast<PendingMessage*>(data));
+    GtkCommandHost host(m->shell->main);
+    const std::string answer_text =
+        handle_bridge_message(m->text, m->from_app_origin, m->shell->callbacks->dispatch, host);
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(m->value), answer_text.c_str());
+    webkit_script_message_reply_return_value(m->reply, answer);
+    g_object_unref(answer);
+    g_object_unref(m->value);
+    webkit_script_message_reply_unref(m->reply);
+    return G_SOURCE_REMOVE;
+}
+
+// Answered from the event loop rather than inside this signal: a command may hold a modal
+// dialog's loop (save_file), which must not run with WebKit's message dispatch on the stack.
+// The WebView2 adapter does the same, where the runtime requires it.
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     keep_crash_handlers_on_alt_stack();
     char* raw = jsc_value_to_string(value);
-    const std::string text = raw ? raw : "";
+    auto* pending =
+        new PendingMessage{shell, raw ? raw : "", from_own_origin(shell->main.view),
+                           JSC_VALUE(g_object_ref(value)), webkit_script_message_reply_ref(reply)};
     g_free(raw);
-    GtkCommandHost host(shell->main);
-    const std::string answer_text =
-        handle_bridge_message(text, from_own_origin(shell->main.view), shell->callbacks->dispatch, host);
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text.c_str());
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
+    g_idle_add_full(G_PRIORITY_DEFAULT, answer_message, pending, nullptr);
     return TRUE;
 }
 
@@ -299,6 +324,7 @@ void create_main_window(Shell* shell) {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), shell);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), shell);
     g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
@@ -313,6 +339,8 @@ void create_main_window(Shell* shell) {
     shell->main.window = window;
     shell->main.view = view;
     load_page(shell);
+    restore_window_place(window);
+    keep_window_place(window);
     if (wc.visible) gtk_widget_show_all(win);
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }

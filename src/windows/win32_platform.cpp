@@ -77,7 +77,7 @@ Win32Handle open_append(const std::string& path) {
 }  // namespace
 
 ShellResult Win32Platform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
-    return run_wv2_shell(config, callbacks);
+    return run_wv2_shell(*this, config, callbacks);
 }
 
 std::string Win32Platform::web_runtime_line() {

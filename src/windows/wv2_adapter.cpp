@@ -102,10 +102,17 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // A message posted as anything but a string is not ours (the shared script posts only
     // strings): the runtime refuses to read it as one, and without its id it has no answer.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
-    Win32CommandHost host(g_web.hwnd);
-    const std::string reply = handle_bridge_message(to_utf8(take_co_string(raw)), from_own_origin(args),
-                                                    g_web.callbacks->dispatch, host);
-    g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
+    auto answer = [text = to_utf8(take_co_string(raw)), own = from_own_origin(args)] {
+        if (!g_web.view) return;
+        Win32CommandHost host(g_web.hwnd);
+        const std::string reply = handle_bridge_message(text, own, g_web.callbacks->dispatch, host);
+        g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
+    };
+    // The runtime supports no nested message loop inside its event handlers (such reentrancy
+    // leaves the handler on the stack for good, per "Threading model for WebView2 apps"), and a
+    // command may run one (save_file's dialog): commands run from the window's queue once this
+    // handler has returned. Only a full queue (10,000 messages) answers here.
+    if (!post_task(g_web.hwnd, answer)) answer();
     return S_OK;
 }
 
