@@ -315,6 +315,8 @@ test('tabs show finished/total after their labels, follow every change, and mark
   const ok = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--ok').trim());
   const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
   const done = page.locator('#routeTabs .route-tab:text-is("北山岛路线四")');
+  // The tabs fade between colours (a CSS transition): read the colour once it has arrived.
+  await done.evaluate((t) => Promise.all(t.getAnimations({ subtree: true }).map((a) => a.finished)));
   assert.equal(await done.evaluate((t) => getComputedStyle(t).color), rgb(ok));
   assert.equal(await done.evaluate((t) => getComputedStyle(t, '::after').color), rgb(ok));
   const open = page.locator('#routeTabs .route-tab:text-is("北山岛路线三")');
