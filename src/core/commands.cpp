@@ -59,10 +59,11 @@ CommandReply save_file(const json& args, CommandHost& host) {
         return {false, "invalid args `name` for command `save_file`: expected a plain file name"};
     const SaveChoice chosen = host.choose_save_path({title, name});
     if (!chosen) return {false, "无法打开保存窗口：" + chosen.error()};
-    if (!*chosen) return {true, "null"};
-    if (auto written = host.replace_file(**chosen, text); !written)
+    const auto& path = *chosen;
+    if (!path) return {true, "null"};
+    if (auto written = host.replace_file(*path, text); !written)
         return {false, "保存失败：" + written.error()};
-    return {true, json(lossy_utf8(**chosen)).dump()};
+    return {true, json(lossy_utf8(*path)).dump()};
 }
 
 }  // namespace

@@ -64,12 +64,13 @@ std::optional<ScreenPoint> remembered_window_place(Platform& p, int width, doubl
         append_log_line(p, "窗口位置未恢复：设置文件中 " + place.error() + "（已忽略）");
         return std::nullopt;
     }
-    if (!*place) return std::nullopt;
-    if (!place_is_on_a_monitor(**place, width, scale, monitors)) {
-        append_log_line(p, "窗口位置未恢复：" + shown(**place) + " 不在任何已连接的显示器上");
+    const auto& at = *place;
+    if (!at) return std::nullopt;
+    if (!place_is_on_a_monitor(*at, width, scale, monitors)) {
+        append_log_line(p, "窗口位置未恢复：" + shown(*at) + " 不在任何已连接的显示器上");
         return std::nullopt;
     }
-    return *place;
+    return at;
 }
 
 void remember_window_place(Platform& p, ScreenPoint at) {
