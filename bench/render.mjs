@@ -13,12 +13,20 @@ const ms = (v) => v.toFixed(2) + ' ms';
 const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entries}-entry route ${ms(r.redrawMs)} median ` +
   `(${ms(r.redrawWithLayoutMs)} with style and layout; scrolled to the middle ${ms(r.redrawMidMs)}, ${ms(r.redrawMidWithLayoutMs)}); ` +
   `route-tab click ${ms(r.tabClickMs)} median, ${ms(r.tabClickWorstMs)} worst; ` +
-  `${r.framesLate} of ${r.tabClicksAtFrameStart} tab clicks delayed the next frame (frame ${ms(r.framePeriodMs)}, longest after a click ${ms(r.longestFrameAfterClickMs)}) ` +
+  `${r.framesLate} of ${r.tabClicksAtFrameStart} tab clicks delayed the next frame (frame ${ms(r.framePeriodMs)}, longest after a click ${ms(r.longestFrameAfterClickMs)}); ` +
+  `tab counts ${ms(r.tabCountsMs)} median ` +
   `[targets: redraw < 4 ms median in Chromium; no tab click delays a frame]`);
 
 const { page, close } = await openPage();
 await page.addScriptTag({ content: bench });
 show('Chromium', await page.evaluate(() => runRenderBench()));
+// Tab clicks with and without the tab counts, taking turns in one page.
+{
+  const r = await page.evaluate(() => runTabCountsBench());
+  console.log(`Chromium, route-tab click with the tab counts ${ms(r.withMs)} median, without ${ms(r.withoutMs)}; ` +
+    `clicks that delayed the next frame: ${r.lateWith} of ${r.rounds} with, ${r.lateWithout} of ${r.rounds} without ` +
+    `(frame ${ms(r.framePeriodMs)}) [target: the counts keep a tab click within the frame]`);
+}
 // renderList against assigning its finished markup, three times over to show the spread.
 const x = (a, b) => (a / b).toFixed(2) + '×';
 for (let run = 1; run <= 3; run++) {

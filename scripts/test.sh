@@ -11,9 +11,6 @@ step() { echo; echo "==== $*"; }
 step "native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=ON >/dev/null && ninja -C build || exit 1
 
-step "static checks (clang-format, clang-tidy, eslint)"
-bash scripts/lint.sh build || failed=1
-
 source scripts/xsession.sh
 
 step "unit tests (ctest)"
@@ -43,6 +40,9 @@ if [ -f cmake/mingw-w64.cmake ]; then
     failed=1
   fi
 fi
+
+step "static checks: clang-format, clang-tidy (native and Windows sources), eslint"
+bash scripts/lint.sh build build-windows || failed=1
 
 step "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS): unit and end-to-end tests"
 if cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_SANITIZE=ON \

@@ -47,7 +47,8 @@ int theme_pngs(const char* svg, const std::string& out_dir, const std::string& n
         g_mkdir_with_parents(dir.c_str(), 0755);
         GdkPixbuf* p = render(svg, s);
         GError* error = nullptr;
-        const bool ok = gdk_pixbuf_save(p, (dir + "/" + name + ".png").c_str(), "png", &error, nullptr);
+        const bool ok =
+            gdk_pixbuf_save(p, (dir + "/").append(name).append(".png").c_str(), "png", &error, nullptr);
         g_object_unref(p);
         if (!ok) {
             std::cerr << "make_icons: " << (error ? error->message : "cannot save") << "\n";

@@ -93,8 +93,10 @@ std::optional<std::string> answer(const json& msg, const json& id, const Dispatc
     return error_reply(id, "unknown bridge message kind: " + k);
 }
 
+// Answers `text`; nothing for a "listen" call held open by `messages`. The only throw left is
+// running out of memory while building a refusal itself.
 std::optional<std::string> handle(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
-                                  WindowHost& host, HostMessages* messages) noexcept {
+                                  WindowHost& host, HostMessages* messages) {
     json id = nullptr;
     try {
         json msg;
@@ -126,12 +128,16 @@ std::string bridge_error_reply(const json& id, std::string_view text) {
     return "{\"id\":" + dump(id) + ",\"ok\":false,\"error\":" + dump(json(std::string(text))) + "}";
 }
 
+// Only running out of memory while building a refusal itself can escape; noexcept turns that
+// into std::terminate, which the internal-error hook reports.
+// NOLINTNEXTLINE(bugprone-exception-escape): as above, on purpose
 std::string handle_bridge_message(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
                                   WindowHost& host) noexcept {
     // Without host messages every message has its answer at once.
-    return *handle(text, from_app_origin, dispatch, host, nullptr);
+    return handle(text, from_app_origin, dispatch, host, nullptr).value_or(std::string());
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): as the one above, on purpose
 std::optional<std::string> handle_bridge_message(std::string_view text, bool from_app_origin,
                                                  const Dispatcher& dispatch, WindowHost& host,
                                                  HostMessages& messages) noexcept {

@@ -38,7 +38,7 @@ using Dispatcher =
 // Longer messages are refused unread. The page copies a few dozen bytes at a time, but a copy
 // of a megabyte must still work (the end-to-end probe sends one); this only stops a runaway
 // page from making the host hold and parse a text of any size.
-inline constexpr std::size_t kMaxBridgeMessageBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxBridgeMessageBytes = std::size_t{8} * 1024 * 1024;
 // Deeper messages are refused unread: copying, comparing and printing a JSON value recurse
 // once per level, and no real message nests more than three.
 inline constexpr int kMaxBridgeNesting = 32;
@@ -52,12 +52,14 @@ inline constexpr std::string_view kBridgeRefused = "bridge refused: page is not 
 //   {"id": …, "ok": false, "error": "<text>"}
 // A message that is malformed, or comes from a page outside the app origin, runs nothing.
 // Never throws.
+// NOLINTNEXTLINE(bugprone-exception-escape): see the definition
 [[nodiscard]] std::string handle_bridge_message(std::string_view text, bool from_app_origin,
                                                 const Dispatcher& dispatch, WindowHost& host) noexcept;
 
 // The same, and also the page's standing call for host messages, {"id": …, "kind": "listen"}
 // (core/host_messages.h): answered at once when a message waits, else nothing is returned and
 // `messages` sends the answer later through its adapter. Never throws.
+// NOLINTNEXTLINE(bugprone-exception-escape): see the definition
 [[nodiscard]] std::optional<std::string> handle_bridge_message(std::string_view text, bool from_app_origin,
                                                                const Dispatcher& dispatch, WindowHost& host,
                                                                HostMessages& messages) noexcept;

@@ -6,6 +6,7 @@
 #include "core/assets.h"
 #include "core/key_combo.h"
 #include "core/product.h"
+#include "core/settings.h"
 
 namespace tarrowin {
 
@@ -38,6 +39,9 @@ struct AppConfig {
     WindowConfig window;
     std::string_view policy = kContentSecurityPolicy;
     AssetTable assets;
+    // The settings file as read at start-up (empty unless the start-up sequence reads it): the
+    // shell places the window from it (core/window_place.h).
+    SettingsFile settings;
     // The global hotkeys the shell registers once the window exists: none unless the start-up
     // sequence puts in those of the settings file (core/hotkeys.h).
     std::vector<HotkeyBinding> hotkeys;

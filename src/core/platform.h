@@ -72,9 +72,12 @@ public:
     virtual void show_notice_box(std::string_view caption, std::string_view text) = 0;
     // Native crash reporting (signal handlers on Linux, the unhandled-exception filter on Windows).
     virtual void install_crash_handler() = 0;
-    // Gives the calling thread a name visible to debuggers.
-    virtual void name_this_thread(const char* name) = 0;
-    // Runs `fn` on a thread with the given stack size and waits for it.
+    // Every thread the host starts calls this first: it names the thread for debuggers and gives
+    // it what the crash report needs to run there even after a stack overflow (an alternate
+    // signal stack on Linux, a stack guarantee on Windows).
+    virtual void enter_host_thread(const char* name) = 0;
+    // Runs `fn` on a new host thread (entered as "host-worker") with the given stack size and
+    // waits for it.
     [[nodiscard]] virtual std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
                                                                             std::size_t stack_bytes) = 0;
 };

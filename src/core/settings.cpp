@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/platform.h"
 
 namespace tarrowin {
 namespace {

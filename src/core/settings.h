@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.h"
-
 namespace tarrowin {
+
+class Platform;  // core/platform.h, which includes the configuration that holds a SettingsFile
 
 inline constexpr std::string_view kSettingsFileName = "settings.ini";
 // Larger than any file the program writes by far; a bigger one is not read at all.
-inline constexpr std::size_t kSettingsSizeLimit = 64 * 1024;
+inline constexpr std::size_t kSettingsSizeLimit = std::size_t{64} * 1024;
 
 class SettingsFile {
 public:

@@ -3,6 +3,7 @@
 
 #include "core/assets.h"
 #include "core/platform.h"
+#include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_window.h"
 
 namespace tarrowin {
@@ -76,5 +77,13 @@ void GtkCommandHost::begin_drag() {
 }
 
 bool GtkCommandHost::is_portable() { return running_copy_is_portable(platform()); }
+
+SaveChoice GtkCommandHost::choose_save_path(const SaveDialogRequest& request) {
+    return run_save_dialog(w_.window, request);
+}
+
+CommandResult GtkCommandHost::replace_file(const std::string& path, std::string_view bytes) {
+    return platform().replace_file(path, bytes);
+}
 
 }  // namespace tarrowin

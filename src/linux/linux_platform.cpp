@@ -14,6 +14,7 @@
 
 #include "host/start.h"
 #include "linux/gtk_notice_box.h"
+#include "linux/linux_signal_stack.h"
 #include "linux/wkg_shell.h"
 
 namespace tarrowin {
@@ -117,7 +118,10 @@ void LinuxPlatform::show_notice_box(std::string_view caption, std::string_view t
 
 void LinuxPlatform::install_crash_handler() { install_linux_crash_handler(); }
 
-void LinuxPlatform::name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+void LinuxPlatform::enter_host_thread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+    use_alt_signal_stack_on_this_thread();
+}
 
 std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg,
                                                                  std::size_t stack_bytes) {
@@ -134,6 +138,7 @@ std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void
             &thread, &attr,
             +[](void* p) -> void* {
                 auto* j = static_cast<Job*>(p);
+                platform().enter_host_thread("host-worker");
                 j->fn(j->arg);
                 return nullptr;
             },

@@ -29,7 +29,7 @@ public:
     std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override;
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
-    void name_this_thread(const char* name) override;
+    void enter_host_thread(const char* name) override;
     std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
                                                       std::size_t stack_bytes) override;
 };

@@ -5,18 +5,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "core/bridge.h"
 #include "core/host_messages.h"
 #include "core/hotkeys.h"
+#include "core/log.h"
+#include "core/renderer_choice.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
+#include "linux/gtk_file_dialogs.h"
+#include "linux/gtk_gl_renderer.h"
 #include "linux/gtk_hotkeys.h"
+#include "linux/gtk_notice_box.h"
 #include "linux/gtk_overlay_window.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
+#include "linux/gtk_window_place.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/wkg_shell.h"
 #include "shell/bridge_script.h"
@@ -40,6 +47,7 @@ struct Shell {
     MainWindow main;
     guint unresponsive_timer = 0;
     bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
+    unsigned page_loads = 0;           // documents started, to tell an old document's messages
     // The page's open "listen" call, answered when a host message comes (core/host_messages.h).
     WebKitScriptMessageReply* listen_reply = nullptr;
     // The JavaScriptCore context WebKitGTK gives the page's messages, for the answer's value.
@@ -156,22 +164,55 @@ bool from_own_origin(WebKitWebView* view) {
     return uri && g_str_has_prefix(uri, kOrigin) && uri[std::strlen(kOrigin)] == '/';
 }
 
+// A bridge message taken in, waiting for its turn in the event loop.
+struct PendingMessage {
+    Shell* shell;
+    std::string text;
+    bool from_app_origin;
+    JSCValue* value;  // its context carries the answer back
+    WebKitScriptMessageReply* reply;
+    unsigned page_load;  // the shell's page_loads when it came
+};
+
+gboolean answer_message(gpointer data) {
+    const std::unique_ptr<PendingMessage> m(static_cast<PendingMessage*>(data));
+    Shell* shell = m->shell;
+    GtkCommandHost host(shell->main);
+    // A "listen" call of a document that has been replaced since it came is not held open: the
+    // new document's own call is the one host messages must answer.
+    const auto answer_text =
+        m->page_load == shell->page_loads
+            ? handle_bridge_message(m->text, m->from_app_origin, shell->callbacks->dispatch, host,
+                                    shell->messages)
+            : handle_bridge_message(m->text, m->from_app_origin, shell->callbacks->dispatch, host);
+    if (answer_text) {
+        JSCValue* answer = jsc_value_new_string(jsc_value_get_context(m->value), answer_text->c_str());
+        webkit_script_message_reply_return_value(m->reply, answer);
+        g_object_unref(answer);
+    } else {  // the page's "listen" call, held open
+        shell->hold_listen(m->reply, jsc_value_get_context(m->value));
+    }
+    g_object_unref(m->value);
+    webkit_script_message_reply_unref(m->reply);
+    return G_SOURCE_REMOVE;
+}
+
+// Answered from the event loop rather than inside this signal: a command may hold a modal
+// dialog's loop (save_file), which must not run with WebKit's message dispatch on the stack.
+// The WebView2 adapter does the same, where the runtime requires it.
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto* shell = static_cast<Shell*>(data);
+    keep_crash_handlers_on_alt_stack();
     char* raw = jsc_value_to_string(value);
-    const std::string text = raw ? raw : "";
+    auto* pending = new PendingMessage{shell,
+                                       raw ? raw : "",
+                                       from_own_origin(shell->main.view),
+                                       JSC_VALUE(g_object_ref(value)),
+                                       webkit_script_message_reply_ref(reply),
+                                       shell->page_loads};
     g_free(raw);
-    GtkCommandHost host(shell->main);
-    const auto answer_text = handle_bridge_message(text, from_own_origin(shell->main.view),
-                                                   shell->callbacks->dispatch, host, shell->messages);
-    if (!answer_text) {  // the page's "listen" call, held open
-        shell->hold_listen(reply, jsc_value_get_context(value));
-        return TRUE;
-    }
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text->c_str());
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
+    g_idle_add_full(G_PRIORITY_DEFAULT, answer_message, pending, nullptr);
     return TRUE;
 }
 
@@ -223,6 +264,7 @@ gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
+        ++shell->page_loads;
         shell->drop_listen();
         shell->messages.page_started();
         shell->callbacks->page_load(PageLoadEvent::started);
@@ -325,10 +367,17 @@ void create_main_window(Shell* shell) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    const CompositingChoice compositing =
+        choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
+                           compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
+    append_log_line(compositing.log_line);
+    if (!compositing.composited)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), shell);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), shell);
     g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
@@ -343,6 +392,8 @@ void create_main_window(Shell* shell) {
     shell->main.window = window;
     shell->main.view = view;
     load_page(shell);
+    restore_window_place(window, shell->config->settings);
+    keep_window_place(window);
     if (wc.visible) gtk_widget_show_all(win);
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }

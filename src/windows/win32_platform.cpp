@@ -77,7 +77,7 @@ Win32Handle open_append(const std::string& path) {
 }  // namespace
 
 ShellResult Win32Platform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
-    return run_wv2_shell(config, callbacks);
+    return run_wv2_shell(*this, config, callbacks);
 }
 
 std::string Win32Platform::web_runtime_line() {
@@ -140,7 +140,11 @@ void Win32Platform::show_notice_box(std::string_view caption, std::string_view t
 
 void Win32Platform::install_crash_handler() { install_win32_crash_filter(); }
 
-void Win32Platform::name_this_thread(const char* name) {
+void Win32Platform::enter_host_thread(const char* name) {
+    // After a stack overflow the crash filter runs on what is left of the stack: keep enough
+    // for it to start the thread that reports the crash.
+    ULONG guarantee = kCrashFilterStackGuarantee;
+    SetThreadStackGuarantee(&guarantee);
     // SetThreadDescription exists from Windows 10 1607 on; look it up rather than link it.
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     if (HMODULE k = GetModuleHandleW(L"kernel32.dll"))
@@ -159,6 +163,7 @@ std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void
         nullptr, stack_bytes,
         [](void* p) -> DWORD {
             auto* j = static_cast<Job*>(p);
+            platform().enter_host_thread("host-worker");
             j->fn(j->arg);
             return 0;
         },

@@ -28,10 +28,13 @@ public:
     std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override;
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
-    void name_this_thread(const char* name) override;
+    void enter_host_thread(const char* name) override;
     std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
                                                       std::size_t stack_bytes) override;
 };
+
+// Stack kept for the crash filter on every host thread after a stack overflow.
+inline constexpr unsigned long kCrashFilterStackGuarantee = 64ul * 1024;
 
 // Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).
 void show_win32_notice_box(std::string_view caption, std::string_view text);

@@ -42,6 +42,7 @@ struct WebView {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     std::set<UINT64> refused_navigations;
+    unsigned page_loads = 0;  // documents started, to tell an old document's messages
     // Held "listen" calls are answered as every reply is, by a message carrying their id.
     HostMessages messages{post_to_page};
 };
@@ -110,10 +111,23 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // A message posted as anything but a string is not ours (the shared script posts only
     // strings): the runtime refuses to read it as one, and without its id it has no answer.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
-    Win32CommandHost host(g_web.hwnd);
-    const auto reply = handle_bridge_message(to_utf8(take_co_string(raw)), from_own_origin(args),
-                                             g_web.callbacks->dispatch, host, g_web.messages);
-    if (reply) g_web.view->PostWebMessageAsString(to_wide(*reply).c_str());
+    auto answer = [text = to_utf8(take_co_string(raw)), own = from_own_origin(args),
+                   load = g_web.page_loads] {
+        if (!g_web.view) return;
+        Win32CommandHost host(g_web.hwnd);
+        // A "listen" call of a document replaced since it came is not held open: the new
+        // document's own call is the one host messages must answer.
+        const auto reply =
+            load == g_web.page_loads
+                ? handle_bridge_message(text, own, g_web.callbacks->dispatch, host, g_web.messages)
+                : handle_bridge_message(text, own, g_web.callbacks->dispatch, host);
+        if (reply) g_web.view->PostWebMessageAsString(to_wide(*reply).c_str());
+    };
+    // The runtime supports no nested message loop inside its event handlers (such reentrancy
+    // leaves the handler on the stack for good, per "Threading model for WebView2 apps"), and a
+    // command may run one (save_file's dialog): commands run from the window's queue once this
+    // handler has returned. Only a full queue (10,000 messages) answers here.
+    if (!post_task(g_web.hwnd, answer)) answer();
     return S_OK;
 }
 
@@ -148,6 +162,7 @@ HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
         g_web.refused_navigations.insert(id);
         return args->put_Cancel(TRUE);
     }
+    ++g_web.page_loads;
     g_web.messages.page_started();
     g_web.callbacks->page_load(PageLoadEvent::started);
     return S_OK;

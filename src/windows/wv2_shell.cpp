@@ -63,7 +63,7 @@ void start_hotkeys(HWND main, const AppConfig& config) {
 
 }  // namespace
 
-ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+ShellResult run_wv2_shell(Platform& p, const AppConfig& config, const ShellCallbacks& callbacks) {
     const ComApartment apartment;
     if (FAILED(apartment.result()))
         return {1, "CoInitializeEx (single-threaded apartment): " +
@@ -73,8 +73,10 @@ ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbac
     HWND main = nullptr;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kReadyMessage) {
-            main = create_main_window(config.window);
+            main = create_main_window(config.window,
+                                      remembered_main_window_place(p, config.settings, config.window));
             if (!main) internal_error("Failed to setup app: " + system_error_text(GetLastError()));
+            keep_window_place(main, p);
             set_resize_listener(resize_web_view);
             start_hotkeys(main, config);
             // The setup callback runs once the web view exists, from the adapter.

@@ -22,6 +22,10 @@ struct QuietHost final : tarrowin::WindowHost {
         return tarrowin::MonitorFacts{1920, 1080, 1.5};
     }
     void begin_drag() override {}
+    tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest&) override {
+        return std::optional<std::string>("/tmp/x.json");
+    }
+    tarrowin::CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
 };
 
 void check_reply(const std::string& reply) {

@@ -20,6 +20,12 @@ struct CheckingHost final : tarrowin::CommandHost {
     tarrowin::CommandResult open_url(const std::string&) override { return {}; }
     tarrowin::CommandResult set_always_on_top(bool) override { return {}; }
     bool is_portable() override { return true; }
+    tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest& r) override {
+        if (!tarrowin::suggested_file_name_allowed(r.suggested_name))
+            std::abort();  // the name check let it through
+        return std::optional<std::string>("/tmp/x.json");
+    }
+    tarrowin::CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
 };
 
 }  // namespace

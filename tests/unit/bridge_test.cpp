@@ -45,6 +45,14 @@ struct RecordingHost : WindowHost {
         return facts;
     }
     void begin_drag() override { calls.push_back("drag"); }
+    SaveChoice choose_save_path(const SaveDialogRequest& r) override {
+        calls.push_back("dialog:" + r.suggested_name);
+        return std::optional<std::string>();
+    }
+    CommandResult replace_file(const std::string& path, std::string_view) override {
+        calls.push_back("write:" + path);
+        return {};
+    }
 };
 
 const Dispatcher kShipped = [](std::string_view n, const json& a, CommandHost& h) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "core/commands.h"
 
@@ -38,6 +40,16 @@ struct Recorder : CommandHost {
     bool is_portable() override {
         calls.push_back("portable");
         return true;
+    }
+    SaveChoice choice = std::optional<std::string>("/home/u/tarrowin-进度.json");
+    CommandResult write_fails;
+    SaveChoice choose_save_path(const SaveDialogRequest& r) override {
+        calls.push_back("dialog:" + r.title + "|" + r.suggested_name);
+        return choice;
+    }
+    CommandResult replace_file(const std::string& path, std::string_view bytes) override {
+        calls.push_back("write:" + path + "|" + std::string(bytes));
+        return write_fails;
     }
 };
 
@@ -169,4 +181,83 @@ TEST(Commands, PortableMarkInFileName) {
     EXPECT_TRUE(file_name_marks_portable("便携"));
     EXPECT_FALSE(file_name_marks_portable("tarrowin.exe"));
     EXPECT_FALSE(file_name_marks_portable("便 携.exe"));
+}
+
+TEST(SaveFile, AsksWhereThenWritesTheTextThereAndAnswersThePath) {
+    const char* args = R"({"title":"导出进度","name":"tarrowin-进度-2026-12-15.json","text":"{\"a\":true}"})";
+    Recorder r;
+    auto reply = dispatch_command("save_file", args_of(args), r);
+    ASSERT_TRUE(reply.ok) << reply.value;
+    EXPECT_EQ(json::parse(reply.value), "/home/u/tarrowin-进度.json");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"dialog:导出进度|tarrowin-进度-2026-12-15.json",
+                                                 "write:/home/u/tarrowin-进度.json|{\"a\":true}"}));
+
+    // Cancelled: null, nothing written.
+    Recorder cancelled;
+    cancelled.choice = std::optional<std::string>();
+    reply = dispatch_command("save_file", args_of(args), cancelled);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.value, "null");
+    EXPECT_EQ(cancelled.calls.size(), 1u);
+
+    // A path the system gave in another encoding still answers valid JSON.
+    Recorder latin;
+    latin.choice = std::optional<std::string>("/home/u/caf\xE9.json");
+    reply = dispatch_command("save_file", args_of(args), latin);
+    ASSERT_TRUE(reply.ok);
+    EXPECT_EQ(json::parse(reply.value), "/home/u/caf\xEF\xBF\xBD.json");
+    EXPECT_EQ(latin.calls.at(1), "write:/home/u/caf\xE9.json|{\"a\":true}") << "written where chosen";
+}
+
+TEST(SaveFile, FailuresNameTheirReason) {
+    const char* args = R"({"title":"导出进度","name":"p.json","text":"x"})";
+    Recorder no_dialog;
+    no_dialog.choice = std::unexpected(std::string("已有一个保存窗口打开"));
+    auto reply = dispatch_command("save_file", args_of(args), no_dialog);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, "无法打开保存窗口：已有一个保存窗口打开");
+    EXPECT_EQ(no_dialog.calls.size(), 1u) << "nothing written";
+
+    Recorder full;
+    full.write_fails = std::unexpected(std::string("No space left on device"));
+    reply = dispatch_command("save_file", args_of(args), full);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, "保存失败：No space left on device");
+}
+
+TEST(SaveFile, RefusedArgumentsOpenNoDialog) {
+    struct Case {
+        const char* args;
+        const char* must_name;
+    } cases[] = {
+        {R"({"name":"p.json","text":"x"})", "title"},
+        {R"({"title":"t","text":"x"})", "name"},
+        {R"({"title":"t","name":"p.json"})", "text"},
+        {R"({"title":"t","name":"p.json","text":{"a":true}})", "text"},
+        {R"({"title":1,"name":"p.json","text":"x"})", "title"},
+        {R"({"title":"t","name":"../p.json","text":"x"})", "plain file name"},
+        {R"({"title":"t","name":"/etc/p.json","text":"x"})", "plain file name"},
+        {R"({"title":"t","name":"C:\\p.json","text":"x"})", "plain file name"},
+        {R"({"title":"t","name":"","text":"x"})", "plain file name"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        auto reply = dispatch_command("save_file", args_of(c.args), r);
+        EXPECT_FALSE(reply.ok) << c.args;
+        EXPECT_NE(reply.value.find(c.must_name), std::string::npos) << reply.value;
+        EXPECT_TRUE(r.calls.empty()) << c.args;
+    }
+}
+
+TEST(Commands, SuggestedFileNameRule) {
+    const std::vector<std::string> allowed = {"tarrowin-进度-2026-12-15.json", "p", "a b.json", ".hidden",
+                                              std::string(255, 'a')};
+    for (const auto& ok : allowed) EXPECT_TRUE(suggested_file_name_allowed(ok)) << ok;
+    for (const char* no :
+         {"", ".", "..", "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "a\tb", "a\nb",
+          "a\x7f"
+          "b",
+          "p.json.", "p.json "})
+        EXPECT_FALSE(suggested_file_name_allowed(no)) << no;
+    EXPECT_FALSE(suggested_file_name_allowed(std::string(256, 'a')));
 }

@@ -61,7 +61,7 @@ struct MemoryPlatform : Platform {
     }
     void show_notice_box(std::string_view, std::string_view) override {}
     void install_crash_handler() override {}
-    void name_this_thread(const char*) override {}
+    void enter_host_thread(const char*) override {}
     std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {
         fn(arg);
         return {};

@@ -117,6 +117,19 @@ TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
     EXPECT_NE(log.find("  原生崩溃，异常码 0xC0000005\n"), std::string::npos) << log;
 }
 
+TEST(Crash, StackOverflowOnTheUiThreadOrAHostThreadIsLoggedAndExplained) {
+    for (const wchar_t* mode : {L"--overflow", L"--thread-overflow"}) {
+        SCOPED_TRACE(to_utf8(mode));
+        Child c(temp_dir(L"overflow"), mode);
+        HWND box = c.find_box(L"Tarrowin - 崩溃");
+        ASSERT_TRUE(box);
+        EXPECT_NE(c.read_and_ok(box).find("原生崩溃，异常码 0xC00000FD"), std::string::npos);
+        EXPECT_EQ(c.exit_code(), 0xC00000FDu);
+        EXPECT_NE(read_all(c.dir + L"\\" + kLogName).find("  原生崩溃，异常码 0xC00000FD\n"),
+                  std::string::npos);
+    }
+}
+
 TEST(Crash, WithoutAnyLogPlaceTheBoxHasNoLogNote) {
     // Each candidate is made unusable: a read-only log file beside the program and in TEMP, a
     // file where the Tarrowin folder would be.
@@ -214,6 +227,16 @@ TEST(Fatal, TwoThreadsFailingAtOnceGiveOneReport) {
     EXPECT_EQ(count(read_all(dir + L"\\" + kLogName), "-------- 启动失败 --------"), 1);
 }
 
+// A real stack overflow: each call keeps a frame the compiler cannot drop, and the end test is
+// one the compiler cannot see through.
+volatile unsigned g_overflow_floor = 0;
+[[gnu::noinline]] unsigned overflow(unsigned depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth == g_overflow_floor) return frame[0];
+    return overflow(depth + 1) + frame[depth % sizeof frame];
+}
+
 int main(int argc, char** argv) {
     static Win32Platform windows;
     set_platform(windows);
@@ -221,6 +244,16 @@ int main(int argc, char** argv) {
         platform().install_crash_handler();
         volatile int* p = nullptr;
         *p = 1;
+        return 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--overflow") == 0) {
+        platform().install_crash_handler();
+        return static_cast<int>(overflow(1));
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--thread-overflow") == 0) {
+        platform().install_crash_handler();
+        (void)platform().run_on_big_stack(
+            +[](void*) { overflow(1); }, nullptr, std::size_t{256} << 10);
         return 3;
     }
     if (argc == 2 && std::strcmp(argv[1], "--log-line") == 0) {

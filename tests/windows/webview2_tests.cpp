@@ -200,10 +200,18 @@ TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
 TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     Fixture& f = fixture();
     const std::size_t before = f.standin.posted();
+    f.commands.clear();
     f.standin.message(R"({"id":7,"kind":"invoke","cmd":"is_portable","args":{}})");
+    // The command runs once the runtime's event handler has returned (a command may hold a modal
+    // loop, which the runtime does not allow inside its handlers), from the window's queue.
+    EXPECT_TRUE(f.commands.empty()) << "ran inside the runtime's event handler";
+    EXPECT_EQ(f.standin.posted(), before);
     f.standin.message(R"({"id":8,"kind":"invoke","cmd":"nope","args":{}})");
     f.standin.message(R"({"id":9,"kind":"invoke","cmd":"resize_window","args":{"width":300}})");
     f.standin.message(R"({"id":10,"kind":"monitor"})");
+    ASSERT_TRUE(pump_until([&] { return f.standin.posted() == before + 4; })) << f.standin.posted() - before;
+    EXPECT_EQ(f.commands, (std::vector<std::string>{"is_portable", "nope", "resize_window"}))
+        << "in the order they came";
     const json posted = f.standin.record()["posted"];
     ASSERT_EQ(posted.size(), before + 4) << "every message is answered, as a string the page parses";
     const json a = json::parse(posted[before].get<std::string>()),
@@ -285,6 +293,7 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     for (const std::string& text : cases) {
         const std::size_t before = f.standin.posted();
         f.standin.message(text);
+        pump_until([&] { return f.standin.posted() > before; });
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1) << text.substr(0, 80);
         const json reply = json::parse(posted[before].get<std::string>(), nullptr, false);
@@ -295,6 +304,7 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     // Posted as a JSON value instead of a string: not the shared script's, dropped unanswered.
     const std::size_t before = f.standin.posted();
     f.standin.json_message(R"({"id":12,"kind":"invoke","cmd":"close_window"})");
+    pump_until([] { return false; }, 300);
     EXPECT_EQ(f.standin.posted(), before);
     RECT after;
     GetClientRect(f.hwnd, &after);
@@ -309,6 +319,7 @@ TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
          {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
         const std::size_t before = f.standin.posted();
         f.standin.message(R"({"id":1,"kind":"invoke","cmd":"close_window","args":{}})", source);
+        pump_until([&] { return f.standin.posted() > before; });
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1);
         EXPECT_EQ(
