@@ -42,7 +42,7 @@ await closeBrowser();
 
 const home = mkdtempSync(join(tmpdir(), 'tarrowin-bench-home-'));
 execFileSync('xclip', ['-i', '-selection', 'clipboard'], { input: '', stdio: ['pipe', 'ignore', 'ignore'] });
-const host = spawn(join(BUILD, 'bench/tarrowin_bench'), [], { env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's') }, stdio: 'ignore' });
+const host = spawn(join(BUILD, 'bench/tarrowin_bench'), [], { env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's'), XDG_CONFIG_HOME: join(home, 'cfg') }, stdio: 'ignore' });
 let text = '';
 for (let i = 0; i < 600 && !text.startsWith('BENCH:'); i++) {
   await new Promise((r) => setTimeout(r, 100));

@@ -76,7 +76,11 @@ function mergeImported(records) {
   }
   renderList();
   const unknown = incoming.filter((key) => !pointRoute(key)).length;
-  return `导入 ${incoming.length} 条，新增 ${added.length} 条` + (unknown ? `（其中 ${unknown} 条不在目录中，已保留）` : '');
+  // A file from the other copy: say so, or the player sees "0 条" and wonders why.
+  const other = BACKUP_RECORDS.find((key) => key !== STORAGE_KEY);
+  const othersOnly = !incoming.length && Object.keys(records[other] || {}).length > 0;
+  return `导入 ${incoming.length} 条，新增 ${added.length} 条` + (unknown ? `（其中 ${unknown} 条不在目录中，已保留）` : '') +
+    (othersOnly ? `（文件里只有${IS_PORTABLE ? '普通版' : '便携版'}的记录）` : '');
 }
 
 // Takes back what the last import added; marks changed since then stay as they are.

@@ -154,6 +154,10 @@ test('a portable copy imports into its own record and undoes only its own import
   assert.deepEqual(await record(page), NORMAL, 'the normal record untouched');
   await page.click('#btnUndoImport');
   assert.deepEqual(await record(page, 'chest_collected_portable'), PORTABLE);
+  // A file holding only the normal copy's marks adds nothing here, and says why.
+  await importFile(page, backup({ chest_collected: { '昆仑虚_路线一_9': true } }));
+  assert.deepEqual(await message(page), ['导入 0 条，新增 0 条（文件里只有普通版的记录）', false]);
+  assert.deepEqual(await record(page, 'chest_collected_portable'), PORTABLE);
   const st = await storage(page);
   assert.equal(st.chest_collected, storageBefore.chest_collected);
   assert.equal(st.chest_collected_before_import, storageBefore.chest_collected_before_import);
