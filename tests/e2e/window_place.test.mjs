@@ -73,13 +73,14 @@ test('dragged, closed and started again: the same place; a broken file or a lost
   }
 
   // Broken by hand, and left on a monitor that is gone: the usual place, a log line, and the
-  // player's other lines kept when the place is stored again.
+  // player's other lines kept when the place is stored again. The file is read once at start,
+  // for the window's place and the hotkeys alike, so a line it cannot read is named once.
   const cases = [
-    ['# mine\n[window]\nx = 14O\ny = 90\n', '窗口位置未恢复：设置文件中 [window] x = 14O 不是屏幕坐标（已忽略）'],
-    ['# mine\n[window]\nx = 3000\ny = 90\n', '窗口位置未恢复：(3000, 90) 不在任何已连接的显示器上'],
-    ['# mine\n[window]\n\0\0\0garbage\nx = 140\n', '窗口位置未恢复：设置文件中 [window] y 没有值（已忽略）'],
+    ['# mine\n[window]\nx = 14O\ny = 90\n', '窗口位置未恢复：设置文件中 [window] x = 14O 不是屏幕坐标（已忽略）', 0],
+    ['# mine\n[window]\nx = 3000\ny = 90\n', '窗口位置未恢复：(3000, 90) 不在任何已连接的显示器上', 0],
+    ['# mine\n[window]\n\0\0\0garbage\nx = 140\n', '窗口位置未恢复：设置文件中 [window] y 没有值（已忽略）', 1],
   ];
-  for (const [text, line] of cases) {
+  for (const [text, line, unreadable] of cases) {
     writeFileSync(settings, text);
     const run = start('tarrowin', { home });
     try {
@@ -87,6 +88,7 @@ test('dragged, closed and started again: the same place; a broken file or a lost
       assert.deepEqual(placeOf(geometry(win)), placeOf(usual), text);
       await until('page loaded', () => run.logText().includes('页面加载完成'));
       assert.ok(run.logLines().includes(line), run.logText());
+      assert.equal(run.logLines().filter((l) => /^设置文件 .* 第 3 行无法识别/.test(l)).length, unreadable, run.logText());
       await closeWithButton(run, win, spots);
       assert.ok(read(settings).startsWith('# mine\n[window]\n'), read(settings));
       assert.match(read(settings), new RegExp(`x = ${usual.x}\n(.*\n)*y = ${usual.y}\n`));
