@@ -60,8 +60,9 @@ json monitor_value(const std::optional<MonitorFacts>& m) {
     return {{"size", {{"width", m->width}, {"height", m->height}}}, {"scaleFactor", m->scale_factor}};
 }
 
+// `messages` null: no host messages, "listen" is unknown.
 std::optional<std::string> answer(const json& msg, const json& id, const Dispatcher& dispatch,
-                                  WindowHost& host, HostMessages* messages) {
+                                  WindowHost& host, HostMessages* messages, unsigned document) {
     if (!msg.is_object()) return error_reply(id, "bridge message is not a JSON object");
     const auto kind = msg.find("kind");
     if (kind == msg.end()) return error_reply(id, "bridge message has no kind");
@@ -89,14 +90,14 @@ std::optional<std::string> answer(const json& msg, const json& id, const Dispatc
         host.begin_drag();
         return ok_reply(id, nullptr);
     }
-    if (k == "listen" && messages) return messages->listen(id);
+    if (k == "listen" && messages) return messages->listen(id, document);
     return error_reply(id, "unknown bridge message kind: " + k);
 }
 
 // Answers `text`; nothing for a "listen" call held open by `messages`. The only throw left is
 // running out of memory while building a refusal itself.
 std::optional<std::string> handle(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
-                                  WindowHost& host, HostMessages* messages) {
+                                  WindowHost& host, HostMessages* messages, unsigned document) {
     json id = nullptr;
     try {
         json msg;
@@ -108,7 +109,7 @@ std::optional<std::string> handle(std::string_view text, bool from_app_origin, c
         // Checked after reading the id only so the page can match the refusal to its call.
         if (!from_app_origin) return error_reply(id, kBridgeRefused);
         if (unreadable) return error_reply(id, *unreadable);
-        return answer(msg, id, dispatch, host, messages);
+        return answer(msg, id, dispatch, host, messages, document);
     } catch (const std::bad_alloc&) {
         return error_reply(id, "out of memory while answering a bridge message");
     } catch (const std::exception& e) {
@@ -134,14 +135,14 @@ std::string bridge_error_reply(const json& id, std::string_view text) {
 std::string handle_bridge_message(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
                                   WindowHost& host) noexcept {
     // Without host messages every message has its answer at once.
-    return handle(text, from_app_origin, dispatch, host, nullptr).value_or(std::string());
+    return handle(text, from_app_origin, dispatch, host, nullptr, 0).value_or(std::string());
 }
 
 // NOLINTNEXTLINE(bugprone-exception-escape): as the one above, on purpose
 std::optional<std::string> handle_bridge_message(std::string_view text, bool from_app_origin,
                                                  const Dispatcher& dispatch, WindowHost& host,
-                                                 HostMessages& messages) noexcept {
-    return handle(text, from_app_origin, dispatch, host, &messages);
+                                                 HostMessages& messages, unsigned document) noexcept {
+    return handle(text, from_app_origin, dispatch, host, &messages, document);
 }
 
 }  // namespace tarrowin

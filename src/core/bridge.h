@@ -57,12 +57,15 @@ inline constexpr std::string_view kBridgeRefused = "bridge refused: page is not 
                                                 const Dispatcher& dispatch, WindowHost& host) noexcept;
 
 // The same, and also the page's standing call for host messages, {"id": …, "kind": "listen"}
-// (core/host_messages.h): answered at once when a message waits, else nothing is returned and
-// `messages` sends the answer later through its adapter. Never throws.
+// (core/host_messages.h), from `document` (messages.document() when the message came): answered
+// at once when a message waits, else nothing is returned and `messages` holds the call, and sends
+// the answer later through its adapter, unless the document has been replaced since (then the
+// call is neither answered nor held). Never throws.
 // NOLINTNEXTLINE(bugprone-exception-escape): see the definition
 [[nodiscard]] std::optional<std::string> handle_bridge_message(std::string_view text, bool from_app_origin,
                                                                const Dispatcher& dispatch, WindowHost& host,
-                                                               HostMessages& messages) noexcept;
+                                                               HostMessages& messages,
+                                                               unsigned document) noexcept;
 
 // The reply texts above, for answers the host sends later.
 [[nodiscard]] std::string bridge_ok_reply(const nlohmann::json& id, const nlohmann::json& value);

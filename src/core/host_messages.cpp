@@ -28,6 +28,7 @@ void HostMessages::set_state(std::string_view name, const json& value) {
 }
 
 void HostMessages::page_started() {
+    ++document_;
     held_.reset();
     for (const Message& s : states_) {
         std::erase_if(waiting_, [&](const Message& m) { return m.name == s.name; });
@@ -35,7 +36,8 @@ void HostMessages::page_started() {
     }
 }
 
-std::optional<std::string> HostMessages::listen(const json& id) {
+std::optional<std::string> HostMessages::listen(const json& id, unsigned from) {
+    if (from != document_) return std::nullopt;
     if (held_) return bridge_error_reply(id, "already listening for host messages");
     if (waiting_.empty()) {
         held_ = id;

@@ -27,9 +27,14 @@ public:
     // A new document starts loading: the old one's open call is dropped unanswered (its id may be
     // reused by the new document), and the states are queued for the new one.
     void page_started();
-    // The page's "listen" call with this id: the answer now when a message waits, else nothing
-    // and the call is held open. A second call while one is held is refused.
-    [[nodiscard]] std::optional<std::string> listen(const nlohmann::json& id);
+    // The document loaded now, a number page_started() changes. Adapters answer messages from
+    // their event loop, after they came: they note this when one comes and pass it to listen().
+    [[nodiscard]] unsigned document() const { return document_; }
+    // The page's "listen" call with this id, sent by document `from`: the answer now when a
+    // message waits, else nothing and the call is held open. A second call while one is held is
+    // refused. A call from a document replaced since gets nothing and is not held: an answer
+    // would reach the new document, whose own call is the one to answer.
+    [[nodiscard]] std::optional<std::string> listen(const nlohmann::json& id, unsigned from);
     [[nodiscard]] bool holding_call() const { return held_.has_value(); }
 
 private:
@@ -43,6 +48,7 @@ private:
     std::vector<Message> waiting_;
     std::vector<Message> states_;
     std::optional<nlohmann::json> held_;  // the id of the open call
+    unsigned document_ = 0;
 };
 
 }  // namespace tarrowin

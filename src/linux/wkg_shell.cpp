@@ -47,7 +47,6 @@ struct Shell {
     MainWindow main;
     guint unresponsive_timer = 0;
     bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
-    unsigned page_loads = 0;           // documents started, to tell an old document's messages
     // The page's open "listen" call, answered when a host message comes (core/host_messages.h).
     WebKitScriptMessageReply* listen_reply = nullptr;
     // The JavaScriptCore context WebKitGTK gives the page's messages, for the answer's value.
@@ -171,27 +170,22 @@ struct PendingMessage {
     bool from_app_origin;
     JSCValue* value;  // its context carries the answer back
     WebKitScriptMessageReply* reply;
-    unsigned page_load;  // the shell's page_loads when it came
+    unsigned document;  // the document loaded when it came (HostMessages::document)
 };
 
 gboolean answer_message(gpointer data) {
     const std::unique_ptr<PendingMessage> m(static_cast<PendingMessage*>(data));
     Shell* shell = m->shell;
     GtkCommandHost host(shell->main);
-    // A "listen" call of a document that has been replaced since it came is not held open: the
-    // new document's own call is the one host messages must answer.
-    const auto answer_text =
-        m->page_load == shell->page_loads
-            ? handle_bridge_message(m->text, m->from_app_origin, shell->callbacks->dispatch, host,
-                                    shell->messages)
-            : handle_bridge_message(m->text, m->from_app_origin, shell->callbacks->dispatch, host);
+    const auto answer_text = handle_bridge_message(m->text, m->from_app_origin, shell->callbacks->dispatch,
+                                                   host, shell->messages, m->document);
     if (answer_text) {
         JSCValue* answer = jsc_value_new_string(jsc_value_get_context(m->value), answer_text->c_str());
         webkit_script_message_reply_return_value(m->reply, answer);
         g_object_unref(answer);
-    } else {  // the page's "listen" call, held open
+    } else if (m->document == shell->messages.document()) {  // the page's "listen" call, held open
         shell->hold_listen(m->reply, jsc_value_get_context(m->value));
-    }
+    }  // else the listen call of a document since replaced: WebKitGTK answers it with undefined
     g_object_unref(m->value);
     webkit_script_message_reply_unref(m->reply);
     return G_SOURCE_REMOVE;
@@ -210,7 +204,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                                        from_own_origin(shell->main.view),
                                        JSC_VALUE(g_object_ref(value)),
                                        webkit_script_message_reply_ref(reply),
-                                       shell->page_loads};
+                                       shell->messages.document()};
     g_free(raw);
     g_idle_add_full(G_PRIORITY_DEFAULT, answer_message, pending, nullptr);
     return TRUE;
@@ -264,7 +258,6 @@ gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
-        ++shell->page_loads;
         shell->drop_listen();
         shell->messages.page_started();
         shell->callbacks->page_load(PageLoadEvent::started);

@@ -42,7 +42,6 @@ struct WebView {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     std::set<UINT64> refused_navigations;
-    unsigned page_loads = 0;  // documents started, to tell an old document's messages
     // Held "listen" calls are answered as every reply is, by a message carrying their id.
     HostMessages messages{post_to_page};
 };
@@ -112,15 +111,11 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // strings): the runtime refuses to read it as one, and without its id it has no answer.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
     auto answer = [text = to_utf8(take_co_string(raw)), own = from_own_origin(args),
-                   load = g_web.page_loads] {
+                   document = g_web.messages.document()] {
         if (!g_web.view) return;
         Win32CommandHost host(g_web.hwnd);
-        // A "listen" call of a document replaced since it came is not held open: the new
-        // document's own call is the one host messages must answer.
         const auto reply =
-            load == g_web.page_loads
-                ? handle_bridge_message(text, own, g_web.callbacks->dispatch, host, g_web.messages)
-                : handle_bridge_message(text, own, g_web.callbacks->dispatch, host);
+            handle_bridge_message(text, own, g_web.callbacks->dispatch, host, g_web.messages, document);
         if (reply) g_web.view->PostWebMessageAsString(to_wide(*reply).c_str());
     };
     // The runtime supports no nested message loop inside its event handlers (such reentrancy
@@ -162,7 +157,6 @@ HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
         g_web.refused_navigations.insert(id);
         return args->put_Cancel(TRUE);
     }
-    ++g_web.page_loads;
     g_web.messages.page_started();
     g_web.callbacks->page_load(PageLoadEvent::started);
     return S_OK;

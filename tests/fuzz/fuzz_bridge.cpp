@@ -39,13 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     QuietHost host;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    // Bit 0: from the app origin; bit 1: a host message waits.
+    // Bit 0: from the app origin; bit 1: a host message waits; bit 2: a new document started
+    // after the message came.
     tarrowin::HostMessages messages(check_reply);
     if (data[0] & 2) messages.post("notice", "fuzz");
-    const auto reply =
-        tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host, messages);
+    const unsigned document = messages.document();
+    if (data[0] & 4) messages.page_started();
+    const auto reply = tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host,
+                                                       messages, document);
     if (!reply) {
-        if (!messages.holding_call()) std::abort();
+        // Only the current document's "listen" call is held; an old document's is dropped.
+        if (messages.holding_call() != (document == messages.document())) std::abort();
         messages.post("notice", "later");  // answers the held call, through check_reply
         return 0;
     }

@@ -413,14 +413,18 @@ TEST(Bridge, TheListenCallIsHeldUntilAHostMessageComesAndOnlyForTheAppOrigin) {
     // Without host messages, "listen" is a kind like any unknown one.
     check({listen, true, "9", false, "unknown bridge message kind: listen", {}});
     // Another origin is refused before anything is held.
-    EXPECT_EQ(json::parse(handle_bridge_message(listen, false, kShipped, host, messages).value()),
-              json::parse(R"({"id":9,"ok":false,"error":"bridge refused: page is not of the app origin"})"));
+    EXPECT_EQ(
+        json::parse(
+            handle_bridge_message(listen, false, kShipped, host, messages, messages.document()).value()),
+        json::parse(R"({"id":9,"ok":false,"error":"bridge refused: page is not of the app origin"})"));
     EXPECT_FALSE(messages.holding_call());
     // Every other message is answered at once, as before.
-    EXPECT_EQ(handle_bridge_message(R"({"id":1,"kind":"drag"})", true, kShipped, host, messages),
+    EXPECT_EQ(handle_bridge_message(R"({"id":1,"kind":"drag"})", true, kShipped, host, messages,
+                                    messages.document()),
               R"({"id":1,"ok":true,"value":null})");
 
-    EXPECT_EQ(handle_bridge_message(listen, true, kShipped, host, messages), std::nullopt);
+    EXPECT_EQ(handle_bridge_message(listen, true, kShipped, host, messages, messages.document()),
+              std::nullopt);
     EXPECT_TRUE(messages.holding_call());
     EXPECT_TRUE(sent.empty());
     messages.post("notice", "热键被占用");
@@ -428,4 +432,17 @@ TEST(Bridge, TheListenCallIsHeldUntilAHostMessageComesAndOnlyForTheAppOrigin) {
         sent,
         (std::vector<std::string>{R"({"id":9,"ok":true,"value":{"name":"notice","value":"热键被占用"}})"}));
     EXPECT_EQ(host.calls, (Calls{"drag"}));
+
+    // A call the adapter took in before a new document started, answered after: neither held nor
+    // answered, so the new document's own call is the one the next message goes to.
+    const unsigned old_document = messages.document();
+    messages.page_started();
+    EXPECT_EQ(handle_bridge_message(listen, true, kShipped, host, messages, old_document), std::nullopt);
+    EXPECT_FALSE(messages.holding_call());
+    EXPECT_EQ(handle_bridge_message(R"({"id":1,"kind":"listen"})", true, kShipped, host, messages,
+                                    messages.document()),
+              std::nullopt);
+    EXPECT_TRUE(messages.holding_call());
+    messages.post("notice", "新页面");
+    EXPECT_EQ(sent.back(), R"({"id":1,"ok":true,"value":{"name":"notice","value":"新页面"}})");
 }

@@ -58,7 +58,7 @@ struct Page {
     // Opens a "listen" call; an answer given at once is recorded as one sent later would be.
     void listen() {
         const int id = next_id++;
-        if (auto now = messages.listen(id)) {
+        if (auto now = messages.listen(id, messages.document())) {
             const json r = json::parse(*now);
             EXPECT_EQ(r["id"], id);
             received.push_back(r["value"]);
@@ -236,7 +236,7 @@ TEST(HostMessages, WaitForTheListenerAndStatesFollowEveryNewPage) {
                                                 {{"name", "notice"}, {"value", "b"}}}));
     // The fourth call found nothing and is held open; a second one meanwhile is refused.
     ASSERT_TRUE(page.messages.holding_call());
-    const auto refused = json::parse(page.messages.listen(99).value());
+    const auto refused = json::parse(page.messages.listen(99, page.messages.document()).value());
     EXPECT_EQ(refused["id"], 99);
     EXPECT_EQ(refused["ok"], false);
 
@@ -255,4 +255,14 @@ TEST(HostMessages, WaitForTheListenerAndStatesFollowEveryNewPage) {
     page.listen();
     EXPECT_EQ(page.received, (std::vector<json>{{{"name", "click_through"}, {"value", true}}}));
     EXPECT_TRUE(page.messages.holding_call());
+
+    // A call the old document sent before the new one started, taken up only now: not answered
+    // (the answer would reach the new document) and not held in place of the new page's call.
+    const unsigned old_document = page.messages.document();
+    page.messages.page_started();
+    EXPECT_EQ(page.messages.listen(50, old_document), std::nullopt);
+    EXPECT_FALSE(page.messages.holding_call());
+    page.received.clear();
+    page.listen();
+    EXPECT_EQ(page.received, (std::vector<json>{{{"name", "click_through"}, {"value", true}}}));
 }

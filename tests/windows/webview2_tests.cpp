@@ -235,6 +235,21 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
             out.push_back(json::parse(posted[i].get<std::string>()));
         return out;
     };
+    // Messages are answered from the window's queue in the order they came: once a monitor call
+    // sent after them is answered, so are they (or they are held). The monitor answers, ids from
+    // 900 on, are left out.
+    int marker = 900;
+    const auto answered_since = [&](std::size_t before) {
+        const int id = marker++;
+        f.standin.message(json{{"id", id}, {"kind", "monitor"}}.dump());
+        EXPECT_TRUE(pump_until([&] {
+            const auto since = posted_since(before);
+            return !since.empty() && since.back()["id"] == id;
+        }));
+        auto out = posted_since(before);
+        std::erase_if(out, [](const json& j) { return j["id"] >= 900; });
+        return out;
+    };
     const auto message = [](int id, const char* name, const json& value) {
         return json{{"id", id}, {"ok", true}, {"value", {{"name", name}, {"value", value}}}};
     };
@@ -242,25 +257,28 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     page_messages().post("notice", "热键被占用");
     std::size_t before = f.standin.posted();
     f.standin.message(R"({"id":21,"kind":"listen"})");
-    EXPECT_EQ(posted_since(before), std::vector<json>{message(21, "notice", "热键被占用")});
+    EXPECT_EQ(answered_since(before), std::vector<json>{message(21, "notice", "热键被占用")});
 
     // Nothing waiting: the call stays open, unanswered, until the host has a message.
     before = f.standin.posted();
     f.standin.message(R"({"id":22,"kind":"listen"})");
-    EXPECT_TRUE(posted_since(before).empty());
+    EXPECT_TRUE(answered_since(before).empty());
     page_messages().set_state("click_through", true);
-    EXPECT_EQ(posted_since(before), std::vector<json>{message(22, "click_through", true)});
+    EXPECT_EQ(answered_since(before), std::vector<json>{message(22, "click_through", true)});
 
     // A new document: the old one's open call is dropped (its id may be the new page's), and
-    // the new page is told the state again.
-    f.standin.message(R"({"id":23,"kind":"listen"})");
+    // the new page is told the state again. The old page's next call, still in the window's
+    // queue when the new document starts, is neither answered nor held.
     before = f.standin.posted();
+    f.standin.message(R"({"id":23,"kind":"listen"})");
+    EXPECT_TRUE(answered_since(before).empty());
+    f.standin.message(R"({"id":24,"kind":"listen"})");
     EXPECT_TRUE(f.standin.navigate(L"http://tarrowin.localhost/index.html"));
     page_messages().post("notice", "新页面");
-    EXPECT_TRUE(posted_since(before).empty());
+    EXPECT_TRUE(answered_since(before).empty());
     f.standin.message(R"({"id":1,"kind":"listen"})");
     f.standin.message(R"({"id":2,"kind":"listen"})");
-    EXPECT_EQ(posted_since(before),
+    EXPECT_EQ(answered_since(before),
               (std::vector<json>{message(1, "click_through", true), message(2, "notice", "新页面")}));
     page_messages().set_state("click_through", false);  // what the page shows when it starts
 }
