@@ -36,7 +36,7 @@ private:
         bool down = false;  // pressed and not yet released: the key's auto-repeat is ignored
     };
     X11Hotkeys(GdkDisplay* display, Pressed pressed);
-    static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+    static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
     std::vector<unsigned> lock_variants() const;
     void ungrab(const Grab& g);
 
