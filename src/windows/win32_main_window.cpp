@@ -11,6 +11,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
 void (*g_resize_listener)(HWND) = nullptr;
+void (*g_activation_listener)(HWND, bool) = nullptr;
 
 // Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
 template <class F>
@@ -39,6 +40,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             if (g_resize_listener) g_resize_listener(hwnd);
             return 0;
+        case WM_ACTIVATE:
+            if (g_activation_listener) g_activation_listener(hwnd, LOWORD(wp) != WA_INACTIVE);
+            break;  // the default handling still moves the keyboard focus
         case WM_DESTROY:
         case kExitMessage:
             PostQuitMessage(0);
@@ -50,6 +54,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
+
+void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listener = listener; }
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 

@@ -16,6 +16,7 @@ const IID& iid_of();
     template <>             \
     inline const IID& iid_of<I>() { return IID_##I; }
 TARROWIN_WV2_IID(IUnknown)
+TARROWIN_WV2_IID(ICoreWebView2_19)
 TARROWIN_WV2_IID(ICoreWebView2Settings5)
 TARROWIN_WV2_IID(ICoreWebView2Settings9)
 TARROWIN_WV2_IID(ICoreWebView2Controller2)
