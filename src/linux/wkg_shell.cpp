@@ -8,15 +8,16 @@
 
 #include "core/bridge.h"
 #include "core/serve.h"
+#include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
-#include "linux/wkg_drag_regions.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
-#include "shell/bridge_script.h"
+#include "linux/wkg_drag_regions.h"
+#include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
+#include "shell/bridge_script.h"
 #include "shell/shell.h"
-#include "diag/diagnostics.h"
 
 namespace tarrowin {
 namespace {
@@ -213,7 +214,7 @@ WebKitWebContext* make_context(Shell* shell) {
     const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitWebContext* context = new_single_document_context(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -272,6 +273,7 @@ void create_main_window(Shell* shell) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    apply_single_document_settings(settings);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);

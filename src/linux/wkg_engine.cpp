@@ -1,0 +1,45 @@
+#include "linux/wkg_engine.h"
+
+namespace tarrowin {
+namespace {
+
+// The web process's memory pressure handler (WebKitGTK 2.50) measures the process's anonymous
+// private memory every poll. Above the conservative fraction of the limit it drops caches
+// (fonts, glyph widths, selector queries, dead resources); above the strict fraction it also
+// collects garbage, discards compiled script and hands the allocator's free pages back. The
+// page needs some 35 MiB when drawn and 50-65 MiB once its list has been rebuilt a few hundred
+// times; after that the engine's allocator keeps creeping up by about 2 MiB per 100 rebuilds
+// (measured with bench/soak.mjs, see bench/README.md). The strict threshold sits above what the
+// page keeps after a release, so an idle overlay is left alone; the process is never killed.
+constexpr guint kWebProcessMemoryLimitMiB = 100;
+constexpr double kConservativeFraction = 0.5;  // 50 MiB
+constexpr double kStrictFraction = 0.6;        // 60 MiB
+constexpr double kPollSeconds = 5;             // the default, 30 s, lets a busy minute pile up
+
+}  // namespace
+
+WebKitWebContext* new_single_document_context(WebKitWebsiteDataManager* manager) {
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure, kConservativeFraction);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure, kStrictFraction);
+    webkit_memory_pressure_settings_set_poll_interval(pressure, kPollSeconds);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                    "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
+    // One document, never left: no page kept for going back, the smallest memory cache.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+void apply_single_document_settings(WebKitSettings* settings) {
+    // WebKitGTK (2.50) composites and paints through OpenGL by default; where that is Mesa's
+    // software renderer (no GPU, as under Xvfb) the GL stack and its textures live in the web
+    // process: some 120 MiB at start, and the GPU painter's caches grew by another 60 MiB in
+    // a few hundred list rebuilds. A 500 × 600 overlay paints fast enough on the CPU, and on
+    // a desktop with a GPU this leaves the GPU to the game.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+}
+
+}  // namespace tarrowin
