@@ -4,7 +4,8 @@
 // Returns medians in milliseconds of: a full redraw of the 153-entry route (renderList alone,
 // and with the style and layout the next frame needs), at the top of the list and scrolled to
 // its middle; a route-tab click (tabs and list rebuilt, style and layout done); and, for tab
-// clicks made at the start of a frame, how many of them kept the next frame from coming on time.
+// clicks made at the start of a frame, how many of them kept the next frame from coming on time;
+// and the tab counts' share of a redraw.
 async function runRenderBench() {
   const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
   const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -59,8 +60,23 @@ async function runRenderBench() {
     gaps.push((await frame()) - t0);
     await frame();
   }
+  // The tab counts alone (showTabCounts, with which every redraw of the list ends), taking turns
+  // between a record with every point of the first map finished and an empty one, so that every
+  // call writes the counts of the map row and of 昆仑虚's five routes.
+  const full = {};
+  for (const route of Object.keys(MAPS['昆仑虚'])) MAPS['昆仑虚'][route].forEach((e, i) => { full['昆仑虚_' + route + '_' + i] = true; });
+  const counts = [];
+  for (let i = 0; i < 100; i++) {
+    await frame();
+    const t0 = performance.now();
+    showTabCounts(i % 2 ? {} : full);
+    counts.push(performance.now() - t0);
+  }
+  showTabCounts(getCollected());
+
   return {
     entries: MAPS['昆仑虚']['路线四'].length,
+    tabCountsMs: median(counts),
     redrawMs, redrawWithLayoutMs, redrawMidMs, redrawMidWithLayoutMs,
     tabClickMs: median(click),
     tabClickWorstMs: Math.max(...click),
@@ -139,4 +155,54 @@ async function runRedrawRatioBench(rounds = 100, warmUp = 40) {
   const m = {};
   for (const [name, a] of Object.entries(times)) m[name] = median(a);
   return m;
+}
+
+// Route-tab clicks with the tab counts against the same clicks without them (showTabCounts made
+// a no-op and every count removed, the look before the counts), taking turns click by click in
+// one page so that the machine's drift falls on both alike. Each click is made in a frame's
+// callback with the layout done; returns per mode the median time of the click with its style
+// and layout, and how many clicks delayed the next frame (more than 1.5 frame periods).
+async function runTabCountsBench(rounds = 60) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  while (!document.querySelector('.chest-item')) await new Promise((r) => setTimeout(r, 20));
+  const withCounts = showTabCounts;
+  const setMode = async (mode) => {
+    if (mode === 'with') {
+      window.showTabCounts = withCounts;
+    } else {
+      window.showTabCounts = () => {};
+      for (const t of document.querySelectorAll('.route-tab')) {
+        delete t.dataset.count;
+        t.classList.remove('complete');
+      }
+    }
+    renderList();
+    await frame();
+    await frame();
+  };
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderRouteTabs();
+  renderList();
+  const tab = (i) => [...document.querySelectorAll('#routeTabs .route-tab')]
+    .find((t) => t.textContent === '昆仑虚' + (i % 2 ? '路线四' : '路线三'));
+  const idle = [];
+  let last = await frame();
+  for (let i = 0; i < 30; i++) { const ts = await frame(); idle.push(ts - last); last = ts; }
+  const period = median(idle);
+  const times = { with: [], without: [] }, late = { with: 0, without: 0 };
+  for (let i = 0; i < rounds; i++) {
+    for (const mode of i % 2 ? ['with', 'without'] : ['without', 'with']) {
+      await setMode(mode);
+      const ts = await frame();
+      const t0 = performance.now();
+      tab(i).click();
+      void document.body.offsetHeight;
+      times[mode].push(performance.now() - t0);
+      if ((await frame()) - ts > period * 1.5) late[mode]++;
+    }
+  }
+  await setMode('with');
+  return { rounds, framePeriodMs: period, withMs: median(times.with), withoutMs: median(times.without), lateWith: late.with, lateWithout: late.without };
 }

@@ -48,7 +48,7 @@ function treeMemoryKiB(root) {
 async function measure(kind) {
   const home = mkdtempSync(join(tmpdir(), 'tarrowin-bench-home-'));
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-bench-'));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's') };
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's'), XDG_CONFIG_HOME: join(home, 'cfg') };
   let child, ready;
   const t0 = performance.now();
   if (kind === 'tarrowin') {

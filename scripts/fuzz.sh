@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-16 \
   -DCMAKE_CXX_COMPILER=clang++-16 -DTARROWIN_FUZZ=ON -DTARROWIN_TESTS=OFF >/dev/null || exit 1
-targets=(bridge commands serve policy log)
+targets=(bridge commands serve policy log settings window_place)
 ninja -C build-fuzz "${targets[@]/#/fuzz_}" || exit 1
 mkdir -p build-fuzz/findings
 passed=0 failed=0

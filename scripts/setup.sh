@@ -28,6 +28,8 @@ if [ "$scope" = all ]; then
     g++-mingw-w64-x86-64-posix wine wine64
     # fuzzing: clang 16 with libFuzzer and the sanitizers
     clang-16 libclang-rt-16-dev
+    # static checks
+    clang-format-16 clang-tidy-16
   )
 fi
 missing=()

@@ -41,6 +41,9 @@ if [ -f cmake/mingw-w64.cmake ]; then
   fi
 fi
 
+step "static checks: clang-format, clang-tidy (native and Windows sources), eslint"
+bash scripts/lint.sh build build-windows || failed=1
+
 step "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS): unit and end-to-end tests"
 if cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_SANITIZE=ON \
      -DTARROWIN_TESTS=ON -DTARROWIN_BENCH=OFF >/dev/null && ninja -C build-sanitize; then

@@ -61,18 +61,18 @@ AppConfig build_config_on_worker(Platform& p, AssetTable assets) {
     struct Job {
         AssetTable assets;
         AppConfig config;
-    } job{std::move(assets), {}};
+    } job{assets, {}};
     auto run = +[](void* arg) {
         auto* j = static_cast<Job*>(arg);
         try {
-            j->config = build_app_config(std::move(j->assets));
+            j->config = build_app_config(j->assets);
         } catch (const std::exception& e) {
             internal_error(e.what());
         }
     };
     if (auto ran = p.run_on_big_stack(run, &job, 8u << 20); !ran)
         internal_error("unable to create thread with 8MiB stack: " + ran.error());
-    return std::move(job.config);
+    return job.config;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ int host_main(Platform& p, const Dispatcher& dispatch, AssetTable assets) {
     install_internal_error_hook();
     p.install_crash_handler();
     const ShellCallbacks callbacks = make_callbacks(p, dispatch);
-    const AppConfig config = build_config_on_worker(p, std::move(assets));
+    const AppConfig config = build_config_on_worker(p, assets);
     const ShellResult result = p.run_shell(config, callbacks);
     if (result.start_error) {
         report_fatal(*result.start_error);

@@ -30,6 +30,7 @@ function showAbout() {
     people.appendChild(link);
   });
   box.appendChild(people);
+  box.appendChild(backupSection());
   box.addEventListener('click', (e) => e.stopPropagation());
   overlay.addEventListener('click', () => overlay.remove());
   overlay.appendChild(box);

@@ -149,6 +149,7 @@ function renderList() {
   const offset = list.scrollTop;
   list.innerHTML = html;
   if (offset > 0) showRealEnd(list, offset);
+  showTabCounts(data);
 }
 
 // A list too short for the offset it inherits is clamped to its end. That end is reckoned with

@@ -54,8 +54,8 @@ function fixStartupValues(version, portable) {
   if (version) APP_VERSION = String(version);
   IS_PORTABLE = portable;
   if (IS_PORTABLE) {
-    STORAGE_KEY += '_portable';
-    UI_SCALE_KEY += '_portable';
+    STORAGE_KEY += PORTABLE_SUFFIX;
+    UI_SCALE_KEY += PORTABLE_SUFFIX;
   }
   storageKeyIsFixed = true;
   resolveStorageKey();

@@ -4,7 +4,9 @@
 // Start-up's fixed values (fixStartupValues): the built-in defaults serve a page without a host.
 let APP_VERSION = '__TARROWIN_VERSION__'; // the build writes the program's version here
 let IS_PORTABLE = false;
-let STORAGE_KEY = 'chest_collected'; // the progress record; '_portable' in a portable copy
+const PROGRESS_KEY = 'chest_collected'; // the normal copy's progress record
+const PORTABLE_SUFFIX = '_portable'; // what a portable copy adds to its storage keys
+let STORAGE_KEY = PROGRESS_KEY; // this copy's progress record
 let UI_SCALE_KEY = 'ui_scale'; // where older versions kept the scale; only ever removed
 
 // The progress record's key depends on the host's portable answer. Until start-up has fixed
@@ -25,3 +27,4 @@ let lastLogical = { w: 500, h: 600 }; // what the last successful scale step gav
 let opacityIdx = 0;
 let collapsed = false;
 let sizeAsked = 0; // number of the latest window size asked for (see askSize)
+let tabCountsFixQueued = false; // the tab rows are measured again before the next frame (afterCountsDrawn)

@@ -1,10 +1,12 @@
 'use strict';
 // Map and route tabs.
 
-function makeTab(label, active, onClick) {
+// data: what showTabCounts needs to find the tab's points (data-map or data-route).
+function makeTab(label, active, onClick, data) {
   const el = document.createElement('div');
   el.className = 'route-tab' + (active ? ' active' : '');
   el.textContent = label;
+  Object.assign(el.dataset, data);
   el.addEventListener('click', onClick);
   return el;
 }
@@ -19,7 +21,7 @@ function renderMapTabs() {
       renderMapTabs();
       renderRouteTabs();
       renderList();
-    }));
+    }, { map }));
   }
   afterTabRender(box);
 }
@@ -34,7 +36,7 @@ function renderRouteTabs() {
       currentRoute = route;
       renderRouteTabs();
       renderList();
-    }));
+    }, { route }));
   }
   afterTabRender(box);
 }
@@ -43,6 +45,72 @@ function afterTabRender(box) {
   setupTabScroller(box);
   keepTabVisible(box, box.querySelector('.route-tab.active'));
   updateScrollHints(box);
+  box.__countsDue = true; // the counts come with the list's redraw, which follows (showTabCounts)
+}
+
+// "map_route" → { map, route }: an entry key is that prefix, "_" and the point's position.
+let routesByPrefix = null;
+
+// The map and route of the point an entry key names, or null when it names none.
+function pointRoute(key) {
+  if (!routesByPrefix) {
+    routesByPrefix = new Map();
+    for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) routesByPrefix.set(map + '_' + route, { map, route });
+  }
+  const cut = key.lastIndexOf('_');
+  const at = cut > 0 ? routesByPrefix.get(key.slice(0, cut)) : undefined;
+  if (!at) return null;
+  const position = key.slice(cut + 1), i = Number(position);
+  return Number.isInteger(i) && i >= 0 && String(i) === position && i < MAPS[at.map][at.route].length ? at : null;
+}
+
+// "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
+// label stays the tab's only text), and the class "complete" once all are finished. Called by
+// every redraw of the list, so the counts follow every change of the record. One pass over the
+// record's keys: most players have finished far fewer points than the catalogue holds.
+function showTabCounts(data) {
+  const byRoute = new Map(), byMap = new Map();
+  for (const key in data) {
+    const at = data[key] === true && pointRoute(key);
+    if (!at) continue;
+    byMap.set(at.map, (byMap.get(at.map) || 0) + 1);
+    if (at.map === currentMap) byRoute.set(at.route, (byRoute.get(at.route) || 0) + 1);
+  }
+  let changed = false;
+  const count = (tab, done, total) => {
+    const text = done + '/' + total;
+    if (tab.dataset.count === text) return;
+    changed = true;
+    tab.dataset.count = text;
+    tab.classList.toggle('complete', total > 0 && done === total);
+  };
+  const mapBox = document.getElementById('mapTabs'), routeBox = document.getElementById('routeTabs');
+  for (const tab of mapBox.children) {
+    const routes = MAPS[tab.dataset.map];
+    let total = 0;
+    for (const route of Object.keys(routes)) total += routes[route].length;
+    count(tab, byMap.get(tab.dataset.map) || 0, total);
+  }
+  if (MAPS[currentMap]) {
+    for (const tab of routeBox.children) count(tab, byRoute.get(tab.dataset.route) || 0, MAPS[currentMap][tab.dataset.route].length);
+  }
+  if (changed) afterCountsDrawn(mapBox, routeBox);
+}
+
+// A count can widen its tab: a row drawn just now brings its active tab into view again with the
+// final widths, and the fades follow them. Measured just before the next frame, which lays the
+// page out anyway, rather than at once, which would lay out the new list twice.
+function afterCountsDrawn(...boxes) {
+  if (tabCountsFixQueued) return;
+  tabCountsFixQueued = true;
+  requestAnimationFrame(() => {
+    tabCountsFixQueued = false;
+    for (const box of boxes) {
+      if (box.__countsDue) keepTabVisible(box, box.querySelector('.route-tab.active'));
+      box.__countsDue = false;
+      updateScrollHints(box);
+    }
+  });
 }
 
 function keepTabVisible(box, el) {

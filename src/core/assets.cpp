@@ -95,7 +95,8 @@ std::optional<std::string> decode_asset(const EmbeddedAsset& asset) {
     std::string out(asset.original_size, '\0');
     std::size_t out_size = out.size();
     if (BrotliDecoderDecompress(asset.size, asset.data, &out_size,
-                                reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+                                reinterpret_cast<std::uint8_t*>(out.data())) !=
+            BROTLI_DECODER_RESULT_SUCCESS ||
         out_size != asset.original_size)
         return std::nullopt;
     return out;

@@ -10,12 +10,12 @@
 namespace tarrowin {
 
 struct EmbeddedAsset {
-    const char* key;           // "/index.html"
-    const char* content_type;  // "text/html"
-    const unsigned char* data; // brotli stream
-    std::size_t size;          // stored (compressed) size
-    std::size_t original_size; // decoded size
-    const char* script_hash;   // "'sha256-…'" for HTML with an inline script, else nullptr
+    const char* key;            // "/index.html"
+    const char* content_type;   // "text/html"
+    const unsigned char* data;  // brotli stream
+    std::size_t size;           // stored (compressed) size
+    std::size_t original_size;  // decoded size
+    const char* script_hash;    // "'sha256-…'" for HTML with an inline script, else nullptr
 };
 
 using AssetTable = std::span<const EmbeddedAsset>;

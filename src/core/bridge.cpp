@@ -77,11 +77,13 @@ std::string answer(const json& msg, const json& id, const Dispatcher& dispatch, 
         static const json kNoArgs = json::object();
         const auto args = msg.find("args");
         const json& given = args == msg.end() || args->is_null() ? kNoArgs : *args;
-        if (!given.is_object()) return error_reply(id, "invalid args for command `" + name + "`: expected an object");
+        if (!given.is_object())
+            return error_reply(id, "invalid args for command `" + name + "`: expected an object");
         const CommandReply r = dispatch(name, given, host);
         if (!r.ok) return error_reply(id, r.value);
         json value;
-        if (parse_bounded(r.value, value)) return error_reply(id, "command " + name + " answered a value that is not JSON");
+        if (parse_bounded(r.value, value))
+            return error_reply(id, "command " + name + " answered a value that is not JSON");
         return ok_reply(id, value);
     }
     if (k == "monitor") return ok_reply(id, monitor_value(host.monitor()));
@@ -94,6 +96,9 @@ std::string answer(const json& msg, const json& id, const Dispatcher& dispatch, 
 
 }  // namespace
 
+// Only running out of memory while building a refusal itself can escape; noexcept turns that
+// into std::terminate, which the internal-error hook reports.
+// NOLINTNEXTLINE(bugprone-exception-escape): as above, on purpose
 std::string handle_bridge_message(std::string_view text, bool from_app_origin, const Dispatcher& dispatch,
                                   WindowHost& host) noexcept {
     json id = nullptr;

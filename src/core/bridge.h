@@ -30,12 +30,13 @@ public:
 };
 
 // The command dispatcher a build registers (dispatch_command, or a test build's wrapper of it).
-using Dispatcher = std::function<CommandReply(std::string_view name, const nlohmann::json& args, CommandHost&)>;
+using Dispatcher =
+    std::function<CommandReply(std::string_view name, const nlohmann::json& args, CommandHost&)>;
 
 // Longer messages are refused unread. The page copies a few dozen bytes at a time, but a copy
 // of a megabyte must still work (the end-to-end probe sends one); this only stops a runaway
 // page from making the host hold and parse a text of any size.
-inline constexpr std::size_t kMaxBridgeMessageBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxBridgeMessageBytes = std::size_t{8} * 1024 * 1024;
 // Deeper messages are refused unread: copying, comparing and printing a JSON value recurse
 // once per level, and no real message nests more than three.
 inline constexpr int kMaxBridgeNesting = 32;
@@ -49,6 +50,7 @@ inline constexpr std::string_view kBridgeRefused = "bridge refused: page is not 
 //   {"id": …, "ok": false, "error": "<text>"}
 // A message that is malformed, or comes from a page outside the app origin, runs nothing.
 // Never throws.
+// NOLINTNEXTLINE(bugprone-exception-escape): see the definition
 [[nodiscard]] std::string handle_bridge_message(std::string_view text, bool from_app_origin,
                                                 const Dispatcher& dispatch, WindowHost& host) noexcept;
 

@@ -17,8 +17,7 @@ struct Rejected {
 
 const json& arg(const json& args, const char* key, std::string_view cmd) {
     auto it = args.find(key);
-    if (it == args.end())
-        throw Rejected{"command " + std::string(cmd) + " missing required key " + key};
+    if (it == args.end()) throw Rejected{"command " + std::string(cmd) + " missing required key " + key};
     return *it;
 }
 
@@ -50,11 +49,29 @@ CommandReply from_error(const CommandResult& e) {
     return {true, "null"};
 }
 
+// Asks where to save, then writes the text there in one piece. Answers the chosen path, or null
+// when the player cancelled; a failure leaves any file already there as it was.
+CommandReply save_file(const json& args, CommandHost& host) {
+    const auto title = string_arg(args, "title", "save_file");
+    const auto name = string_arg(args, "name", "save_file");
+    const auto text = string_arg(args, "text", "save_file");
+    if (!suggested_file_name_allowed(name))
+        return {false, "invalid args `name` for command `save_file`: expected a plain file name"};
+    const SaveChoice chosen = host.choose_save_path({title, name});
+    if (!chosen) return {false, "无法打开保存窗口：" + chosen.error()};
+    const auto& path = *chosen;
+    if (!path) return {true, "null"};
+    if (auto written = host.replace_file(*path, text); !written)
+        return {false, "保存失败：" + written.error()};
+    return {true, json(lossy_utf8(*path)).dump()};
+}
+
 }  // namespace
 
 CommandReply dispatch_command(std::string_view name, const json& given, CommandHost& host) {
-    static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window", "resize_window",
-                                                  "open_url", "set_always_on_top", "is_portable"};
+    static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window",      "resize_window",
+                                                  "open_url",          "set_always_on_top", "is_portable",
+                                                  "save_file"};
     bool known = false;
     for (auto k : kKnown) known = known || k == name;
     if (!known) return {false, "command " + std::string(name) + " not found"};
@@ -87,6 +104,7 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
             const bool flag = bool_arg(args, "flag", name);
             return from_error(host.set_always_on_top(flag));
         }
+        if (name == "save_file") return save_file(args, host);
         return {true, host.is_portable() ? "true" : "false"};
     } catch (const Rejected& r) {
         return {false, r.text};
@@ -104,6 +122,16 @@ std::string window_size_out_of_range(double width, double height) {
 
 bool url_scheme_allowed(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
+}
+
+bool suggested_file_name_allowed(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||
+            std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos)
+            return false;
+    // Windows drops trailing dots and spaces, so the file would get another name than shown.
+    return name.back() != '.' && name.back() != ' ';
 }
 
 bool file_name_marks_portable(std::string_view file_name_utf8) {

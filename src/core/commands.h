@@ -1,4 +1,4 @@
-// The six native commands: names, argument reading and the shell's rejection texts.
+// The native commands: names, argument reading and the shell's rejection texts.
 #pragma once
 #include <expected>
 #include <optional>
@@ -12,6 +12,15 @@ namespace tarrowin {
 // Success, or the error text the page receives as the rejection of its call.
 using CommandResult = std::expected<void, std::string>;
 
+// What the save dialog shows: its title and the file name it suggests.
+struct SaveDialogRequest {
+    std::string title;
+    std::string suggested_name;
+};
+// The path the player chose (the platform's own form), nothing when they cancelled, or why no
+// dialog could be shown.
+using SaveChoice = std::expected<std::optional<std::string>, std::string>;
+
 // What each platform side implements; the dispatcher never branches on the platform.
 class CommandHost {
 public:
@@ -22,6 +31,10 @@ public:
     [[nodiscard]] virtual CommandResult open_url(const std::string& url) = 0;
     [[nodiscard]] virtual CommandResult set_always_on_top(bool flag) = 0;
     virtual bool is_portable() = 0;
+    // The platform's own save dialog, modal to the window; returns when the player has answered.
+    [[nodiscard]] virtual SaveChoice choose_save_path(const SaveDialogRequest& request) = 0;
+    // Platform::replace_file: the old contents stay whole unless the new ones were written whole.
+    [[nodiscard]] virtual CommandResult replace_file(const std::string& path, std::string_view bytes) = 0;
 };
 
 struct CommandReply {
@@ -29,10 +42,10 @@ struct CommandReply {
     std::string value;  // JSON text of the result when ok, else the error text
 };
 
-// Reads the arguments of `name` from `args` (an object; null counts as {}), checks them and
+// Reads the arguments of `name` from `given` (an object; null counts as {}), checks them and
 // runs the command. Nothing runs when the name is unknown or an argument is missing, mistyped
 // or out of range.
-CommandReply dispatch_command(std::string_view name, const nlohmann::json& args, CommandHost& host);
+CommandReply dispatch_command(std::string_view name, const nlohmann::json& given, CommandHost& host);
 
 // The size rule every platform shares, in logical pixels: finite and at least 1. Each platform
 // adds only its own upper limit after scaling to device pixels.
@@ -43,6 +56,10 @@ std::string window_size_out_of_range(double width, double height);
 // open_url's filter: a case-sensitive "http://" or "https://" prefix, nothing more.
 bool url_scheme_allowed(std::string_view url);
 inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
+
+// save_file's rule for the suggested name: a plain file name that every platform can create
+// (no folder part, no control or reserved character, not "." or "..", at most 255 bytes).
+bool suggested_file_name_allowed(std::string_view name);
 
 // is_portable's rule on the executable's file name (UTF-8).
 bool file_name_marks_portable(std::string_view file_name_utf8);

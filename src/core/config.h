@@ -21,7 +21,7 @@ struct WindowConfig {
     std::string_view label = "main";
     std::string_view url = "index.html";
     std::string_view title = TARROWIN_WINDOW_TITLE;
-    int width = 500;   // logical pixels
+    int width = 500;  // logical pixels
     int height = 600;
     bool decorations = false;
     bool transparent = true;

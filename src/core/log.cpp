@@ -33,7 +33,8 @@ std::vector<std::string> log_candidates(Platform& p) {
 
 std::optional<std::string> log_file_path(Platform& p) {
     for (const std::string& candidate : log_candidates(p))
-        if (p.make_folders(std::string(parent_folder(p, candidate))) && p.can_append(candidate)) return candidate;
+        if (p.make_folders(std::string(parent_folder(p, candidate))) && p.can_append(candidate))
+            return candidate;
     return std::nullopt;
 }
 

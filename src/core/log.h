@@ -17,7 +17,6 @@ inline constexpr std::string_view kLogFileName = "启动日志.txt";
 inline constexpr std::string_view kLogFolderName = TARROWIN_PRODUCT_NAME;
 inline constexpr std::uint64_t kLogSizeLimit = 65536;
 
-
 // "2026-03-07 09:05:02  text\n"; line breaks inside `text` are kept as they are.
 std::string format_log_line(const LocalTime& t, std::string_view text);
 

@@ -25,7 +25,8 @@ Platform& platform() {
 
 std::string join_path(const Platform& p, std::string_view folder, std::string_view name) {
     std::string out(folder);
-    if (!out.empty() && p.path_separators().find(out.back()) == std::string_view::npos) out += p.path_separators()[0];
+    if (!out.empty() && p.path_separators().find(out.back()) == std::string_view::npos)
+        out += p.path_separators()[0];
     out += name;
     return out;
 }

@@ -15,6 +15,12 @@
 
 namespace tarrowin {
 
+// Why a whole file could not be read: `missing` when there is no such file.
+struct FileReadError {
+    bool missing = false;
+    std::string text;
+};
+
 struct LocalTime {
     int year, month, day, hour, minute, second;
 };
@@ -41,6 +47,8 @@ public:
     // temporary folder, when known.
     virtual std::optional<std::string> user_state_folder() = 0;
     virtual std::optional<std::string> temp_folder() = 0;
+    // The program's own per-user settings folder ($XDG_CONFIG_HOME/tarrowin, %APPDATA%\Tarrowin).
+    virtual std::optional<std::string> settings_folder() = 0;
     virtual LocalTime local_time() = 0;
 
     // --- files: never fail visibly; each call opens and closes what it needs ----------------
@@ -50,15 +58,26 @@ public:
     virtual std::optional<std::uint64_t> file_size(const std::string& path) = 0;
     virtual void truncate_file(const std::string& path) = 0;
     virtual void append_to_file(const std::string& path, std::string_view bytes) = 0;
+    // A whole regular file of at most `max_bytes`.
+    [[nodiscard]] virtual std::expected<std::string, FileReadError> read_small_file(
+        const std::string& path, std::size_t max_bytes) = 0;
+    // Replaces the file's contents atomically: a new file beside it is written and flushed, then
+    // renamed over it, so a crash or a full disk leaves either the old or the new contents. The
+    // error is the system's reason, for the log or the user.
+    [[nodiscard]] virtual std::expected<void, std::string> replace_file(const std::string& path,
+                                                                        std::string_view bytes) = 0;
 
     // --- process and UI --------------------------------------------------------------------
     // Shows the notice box and returns when the user has closed it; any thread may call it.
     virtual void show_notice_box(std::string_view caption, std::string_view text) = 0;
     // Native crash reporting (signal handlers on Linux, the unhandled-exception filter on Windows).
     virtual void install_crash_handler() = 0;
-    // Gives the calling thread a name visible to debuggers.
-    virtual void name_this_thread(const char* name) = 0;
-    // Runs `fn` on a thread with the given stack size and waits for it.
+    // Every thread the host starts calls this first: it names the thread for debuggers and gives
+    // it what the crash report needs to run there even after a stack overflow (an alternate
+    // signal stack on Linux, a stack guarantee on Windows).
+    virtual void enter_host_thread(const char* name) = 0;
+    // Runs `fn` on a new host thread (entered as "host-worker") with the given stack size and
+    // waits for it.
     [[nodiscard]] virtual std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
                                                                             std::size_t stack_bytes) = 0;
 };

@@ -14,7 +14,8 @@ enum class RendererLoss { crashed, memory_limit, ended, unresponsive };
 std::string renderer_loss_line(RendererLoss why);
 
 // The fatal report's message once the renderer keeps failing.
-inline constexpr std::string_view kRendererKeepsFailing = "页面渲染进程反复失效（一分钟内 3 次），不再重新加载";
+inline constexpr std::string_view kRendererKeepsFailing =
+    "页面渲染进程反复失效（一分钟内 3 次），不再重新加载";
 
 // Counts losses over a sliding minute: the third within one is one too many.
 class RendererLossCounter {

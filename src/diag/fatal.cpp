@@ -26,7 +26,7 @@ void report_fatal(std::string_view message) {
     const std::string caption(kFatalCaption);
     try {
         std::thread box([&] {
-            p.name_this_thread("fatal-dialog");
+            p.enter_host_thread("fatal-dialog");
             p.show_notice_box(caption, text);
         });
         box.join();

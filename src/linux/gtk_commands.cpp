@@ -3,6 +3,7 @@
 
 #include "core/assets.h"
 #include "core/platform.h"
+#include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_window.h"
 
 namespace tarrowin {
@@ -58,7 +59,8 @@ CommandResult GtkCommandHost::set_always_on_top(bool flag) {
 std::optional<MonitorFacts> GtkCommandHost::monitor() {
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w_.window));
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w_.window));
-    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
+    GdkMonitor* m =
+        gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
     if (!m) return std::nullopt;
     GdkRectangle g;
     gdk_monitor_get_geometry(m, &g);  // in logical pixels
@@ -75,5 +77,13 @@ void GtkCommandHost::begin_drag() {
 }
 
 bool GtkCommandHost::is_portable() { return running_copy_is_portable(platform()); }
+
+SaveChoice GtkCommandHost::choose_save_path(const SaveDialogRequest& request) {
+    return run_save_dialog(w_.window, request);
+}
+
+CommandResult GtkCommandHost::replace_file(const std::string& path, std::string_view bytes) {
+    return platform().replace_file(path, bytes);
+}
 
 }  // namespace tarrowin

@@ -9,8 +9,9 @@
 namespace tarrowin {
 
 void ask_confirmation(GtkWindow* parent, const std::string& question, std::function<void(bool)> answer) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), TARROWIN_PRODUCT_NAME);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "取消", GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "确定", GTK_RESPONSE_OK);
@@ -23,17 +24,19 @@ void ask_confirmation(GtkWindow* parent, const std::string& question, std::funct
 
     // Not gtk_dialog_run: a nested loop here would hold the bridge's replies until the answer.
     auto* pending = new std::function<void(bool)>(std::move(answer));
-    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-                              auto* reply = static_cast<std::function<void(bool)>*>(data);
-                              if (*reply) std::exchange(*reply, nullptr)(response == GTK_RESPONSE_OK);
-                              gtk_widget_destroy(GTK_WIDGET(d));
-                          }),
-                          pending, +[](gpointer data, GClosure*) {
-                              // Destroyed with its parent before any answer: the page hears "no".
-                              std::unique_ptr<std::function<void(bool)>> reply(static_cast<std::function<void(bool)>*>(data));
-                              if (*reply) (*reply)(false);
-                          },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+            auto* reply = static_cast<std::function<void(bool)>*>(data);
+            if (*reply) std::exchange(*reply, nullptr)(response == GTK_RESPONSE_OK);
+            gtk_widget_destroy(GTK_WIDGET(d));
+        }),
+        pending,
+        +[](gpointer data, GClosure*) {
+            // Destroyed with its parent before any answer: the page hears "no".
+            std::unique_ptr<std::function<void(bool)>> reply(static_cast<std::function<void(bool)>*>(data));
+            if (*reply) (*reply)(false);
+        },
+        GConnectFlags{});
     gtk_widget_show(dialog);
 }
 

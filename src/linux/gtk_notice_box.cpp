@@ -7,20 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <gtk/gtk.h>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "core/notice.h"
-#include "diag/diagnostics.h"
 #include "core/platform.h"
+#include "diag/diagnostics.h"
 #include "linux/gtk_notice_box.h"
+#include "linux/linux_signal_stack.h"
 
 extern char** environ;
 
@@ -46,7 +47,8 @@ int show_dialog(const char* caption, const char* text) {
         std::fprintf(stderr, "%s\n\n%s\n", caption, text);
         return 1;
     }
-    GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
+    GtkWidget* d =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(d), caption);
     gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
     gtk_window_set_urgency_hint(GTK_WINDOW(d), TRUE);
@@ -78,6 +80,7 @@ std::vector<std::string> env_with(std::initializer_list<std::pair<const char*, s
 // writes the signal number there and waits for the watcher's answer (write() and read() are
 // async-signal-safe), and the watcher writes the crash lines and shows the box. When the host
 // ends normally, the pipe closes and the watcher ends too.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 int g_report_fd = -1;  // host → watcher: the signal number
 int g_answer_fd = -1;  // watcher → host: one byte once the box is closed
 
@@ -101,6 +104,7 @@ std::optional<pid_t> spawn_helper(std::initializer_list<std::pair<const char*, s
     if (!exe) return std::nullopt;
     auto env = env_with(extra);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe_copy = *exe;
@@ -150,16 +154,23 @@ void install_linux_crash_handler() {
     g_report_fd = report[1];
     g_answer_fd = answer[0];
 
-    static std::vector<char> alt_stack(1 << 16);
-    stack_t ss{};
-    ss.ss_sp = alt_stack.data();
-    ss.ss_size = alt_stack.size();
-    sigaltstack(&ss, nullptr);
-    struct sigaction sa{};
+    use_alt_signal_stack_on_this_thread();
+    struct sigaction sa {};
     sa.sa_handler = crash_handler;
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
+    for (int sig : kCrashSignals) sigaction(sig, &sa, nullptr);
+}
+
+void keep_crash_handlers_on_alt_stack() {
+    for (int sig : kCrashSignals) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_ONSTACK)) continue;
+        if (!(now.sa_flags & SA_SIGINFO) && (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN))
+            continue;
+        now.sa_flags |= SA_ONSTACK;
+        sigaction(sig, &now, nullptr);
+    }
 }
 
 std::optional<int> run_notice_helper_if_asked() {

@@ -13,7 +13,7 @@ struct MainWindow {
     GdkEvent* last_press = nullptr;  // kept for begin_move_drag
 };
 
-// The six commands and the window facts, acting on the main window.
+// The commands and the window facts, acting on the main window.
 class GtkCommandHost final : public WindowHost {
 public:
     explicit GtkCommandHost(MainWindow& w) : w_(w) {}
@@ -23,6 +23,8 @@ public:
     CommandResult open_url(const std::string& url) override;
     CommandResult set_always_on_top(bool flag) override;
     bool is_portable() override;
+    SaveChoice choose_save_path(const SaveDialogRequest& request) override;
+    CommandResult replace_file(const std::string& path, std::string_view bytes) override;
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
 

@@ -5,15 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <webkit2/webkit2.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
-#include <webkit2/webkit2.h>
 
 #include "host/start.h"
 #include "linux/gtk_notice_box.h"
+#include "linux/linux_signal_stack.h"
 #include "linux/wkg_shell.h"
 
 namespace tarrowin {
@@ -38,7 +39,8 @@ std::optional<std::string> LinuxPlatform::executable_path() {
 
 std::optional<std::string> LinuxPlatform::user_state_folder() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') return state;
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/state";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.local/state";
     return std::nullopt;
 }
 
@@ -85,8 +87,9 @@ private:
 // never by path.
 Fd open_own_log(const std::string& path) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
-    struct stat st{};
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Fd(-1);
+    struct stat st {};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return Fd(-1);
     return fd;
 }
 
@@ -95,7 +98,7 @@ Fd open_own_log(const std::string& path) {
 bool LinuxPlatform::can_append(const std::string& path) { return open_own_log(path).ok(); }
 
 std::optional<std::uint64_t> LinuxPlatform::file_size(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -115,9 +118,13 @@ void LinuxPlatform::show_notice_box(std::string_view caption, std::string_view t
 
 void LinuxPlatform::install_crash_handler() { install_linux_crash_handler(); }
 
-void LinuxPlatform::name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+void LinuxPlatform::enter_host_thread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+    use_alt_signal_stack_on_this_thread();
+}
 
-std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
+std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg,
+                                                                 std::size_t stack_bytes) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     int rc = pthread_attr_setstacksize(&attr, stack_bytes);
@@ -131,6 +138,7 @@ std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void
             &thread, &attr,
             +[](void* p) -> void* {
                 auto* j = static_cast<Job*>(p);
+                platform().enter_host_thread("host-worker");
                 j->fn(j->arg);
                 return nullptr;
             },

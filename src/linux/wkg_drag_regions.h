@@ -6,4 +6,4 @@
 namespace tarrowin {
 // Posts {"kind":"drag"} to the bridge's message handler when a drag region is pressed.
 extern const std::string_view kDragRegionScript;
-}
+}  // namespace tarrowin

@@ -33,12 +33,7 @@ WebKitWebContext* new_single_document_context(WebKitWebsiteDataManager* manager)
 }
 
 void apply_single_document_settings(WebKitSettings* settings) {
-    // WebKitGTK (2.50) composites and paints through OpenGL by default; where that is Mesa's
-    // software renderer (no GPU, as under Xvfb) the GL stack and its textures live in the web
-    // process: some 120 MiB at start, and the GPU painter's caches grew by another 60 MiB in
-    // a few hundred list rebuilds. A 500 × 600 overlay paints fast enough on the CPU, and on
-    // a desktop with a GPU this leaves the GPU to the game.
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // Whether it composites through OpenGL is the renderer choice's (linux/gtk_gl_renderer.h).
     webkit_settings_set_enable_page_cache(settings, FALSE);
 }
 

@@ -9,7 +9,7 @@ namespace tarrowin {
 // its web process that fits an overlay. Adds its own reference to `manager`.
 [[nodiscard]] WebKitWebContext* new_single_document_context(WebKitWebsiteDataManager* manager);
 
-// A view drawn without the GPU and without a back-forward cache.
+// A view without a back-forward cache.
 void apply_single_document_settings(WebKitSettings* settings);
 
 }  // namespace tarrowin

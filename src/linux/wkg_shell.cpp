@@ -5,14 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "core/bridge.h"
+#include "core/log.h"
+#include "core/renderer_choice.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
+#include "linux/gtk_file_dialogs.h"
+#include "linux/gtk_gl_renderer.h"
+#include "linux/gtk_notice_box.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
+#include "linux/gtk_window_place.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
@@ -78,7 +85,8 @@ void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
         g_source_remove(shell->unresponsive_timer);
         shell->unresponsive_timer = 0;
     } else if (!responsive && !shell->unresponsive_timer) {
-        shell->unresponsive_timer = g_timeout_add_seconds(kUnresponsiveSeconds, on_unresponsive_too_long, shell);
+        shell->unresponsive_timer =
+            g_timeout_add_seconds(kUnresponsiveSeconds, on_unresponsive_too_long, shell);
     }
 }
 
@@ -102,10 +110,11 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     auto* body = new std::string(std::move(r->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, r->content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (r->csp) soup_message_headers_append(headers, "Content-Security-Policy", r->csp->c_str());
@@ -122,23 +131,48 @@ bool from_own_origin(WebKitWebView* view) {
     return uri && g_str_has_prefix(uri, kOrigin) && uri[std::strlen(kOrigin)] == '/';
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    char* raw = jsc_value_to_string(value);
-    const std::string text = raw ? raw : "";
-    g_free(raw);
-    GtkCommandHost host(shell->main);
+// A bridge message taken in, waiting for its turn in the event loop.
+struct PendingMessage {
+    Shell* shell;
+    std::string text;
+    bool from_app_origin;
+    JSCValue* value;  // its context carries the answer back
+    WebKitScriptMessageReply* reply;
+};
+
+gboolean answer_message(gpointer data) {
+    const std::unique_ptr<PendingMessage> m(static_cast<PendingMessage*>(data));
+    GtkCommandHost host(m->shell->main);
     const std::string answer_text =
-        handle_bridge_message(text, from_own_origin(shell->main.view), shell->callbacks->dispatch, host);
-    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), answer_text.c_str());
-    webkit_script_message_reply_return_value(reply, answer);
+        handle_bridge_message(m->text, m->from_app_origin, m->shell->callbacks->dispatch, host);
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(m->value), answer_text.c_str());
+    webkit_script_message_reply_return_value(m->reply, answer);
     g_object_unref(answer);
+    g_object_unref(m->value);
+    webkit_script_message_reply_unref(m->reply);
+    return G_SOURCE_REMOVE;
+}
+
+// Answered from the event loop rather than inside this signal: a command may hold a modal
+// dialog's loop (save_file), which must not run with WebKit's message dispatch on the stack.
+// The WebView2 adapter does the same, where the runtime requires it.
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    keep_crash_handlers_on_alt_stack();
+    char* raw = jsc_value_to_string(value);
+    auto* pending =
+        new PendingMessage{shell, raw ? raw : "", from_own_origin(shell->main.view),
+                           JSC_VALUE(g_object_ref(value)), webkit_script_message_reply_ref(reply)};
+    g_free(raw);
+    g_idle_add_full(G_PRIORITY_DEFAULT, answer_message, pending, nullptr);
     return TRUE;
 }
 
 GdkWindowEdge edge_at(GtkWidget* widget, double x, double y, bool* hit) {
     const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
-    const bool l = x < kResizeBorder, r = x >= w - kResizeBorder, t = y < kResizeBorder, b = y >= h - kResizeBorder;
+    const bool l = x < kResizeBorder, r = x >= w - kResizeBorder, t = y < kResizeBorder,
+               b = y >= h - kResizeBorder;
     *hit = l || r || t || b;
     if (t && l) return GDK_WINDOW_EDGE_NORTH_WEST;
     if (t && r) return GDK_WINDOW_EDGE_NORTH_EAST;
@@ -157,7 +191,8 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer data
     const GdkWindowEdge edge = edge_at(widget, event->x, event->y, &on_edge);
     if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_BUTTON_PRESS && on_edge) {
         gtk_window_begin_resize_drag(shell->main.window, edge, static_cast<gint>(event->button),
-                                     static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+                                     static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                     event->time);
         return TRUE;
     }
     return FALSE;
@@ -168,11 +203,14 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer) { return (e->state &
 gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
     if (!(e->state & GDK_CONTROL_MASK)) return FALSE;
     switch (e->keyval) {
-        case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
-        case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
-            return TRUE;
-        default:
-            return FALSE;
+        case GDK_KEY_plus:
+        case GDK_KEY_equal:
+        case GDK_KEY_minus:
+        case GDK_KEY_0:
+        case GDK_KEY_KP_Add:
+        case GDK_KEY_KP_Subtract:
+        case GDK_KEY_KP_0: return TRUE;
+        default: return FALSE;
     }
 }
 
@@ -183,10 +221,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // The page never leaves its origin; links go through open_url.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (uri && g_str_has_prefix(uri, kOrigin)) return FALSE;
     }
@@ -225,11 +265,12 @@ WebKitWebContext* make_context(Shell* shell) {
 
 WebKitUserContentManager* make_content_manager(Shell* shell) {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-    const std::string post = "(m) => window.webkit.messageHandlers." + std::string(kHandler) + ".postMessage(m)";
-    for (const std::string& source : {bridge_script(post, kVersion),
-                                      std::string(kDragRegionScript)}) {
-        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    const std::string post =
+        "(m) => window.webkit.messageHandlers." + std::string(kHandler) + ".postMessage(m)";
+    for (const std::string& source : {bridge_script(post, kVersion), std::string(kDragRegionScript)}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(ucm, script);
         webkit_user_script_unref(script);
     }
@@ -256,14 +297,15 @@ void create_main_window(Shell* shell) {
         g_object_unref(icon);
     }
     if (wc.transparent) {
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win))) gtk_widget_set_visual(win, rgba);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win)))
+            gtk_widget_set_visual(win, rgba);
         gtk_widget_set_app_paintable(win, TRUE);
     }
 
     WebKitWebContext* context = make_context(shell);
     WebKitUserContentManager* ucm = make_content_manager(shell);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              ucm, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
     g_object_unref(context);
     g_object_unref(ucm);
     if (wc.transparent) {
@@ -274,23 +316,33 @@ void create_main_window(Shell* shell) {
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     apply_single_document_settings(settings);
+    const CompositingChoice compositing =
+        choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
+                           compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
+    append_log_line(compositing.log_line);
+    if (!compositing.composited)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), shell);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), shell);
     g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell);
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), shell);
     g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
-        if (gtk_main_level() > 0) gtk_main_quit();
-    }), nullptr);
+                         if (gtk_main_level() > 0) gtk_main_quit();
+                     }),
+                     nullptr);
 
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     shell->main.window = window;
     shell->main.view = view;
     load_page(shell);
+    restore_window_place(window);
+    keep_window_place(window);
     if (wc.visible) gtk_widget_show_all(win);
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }

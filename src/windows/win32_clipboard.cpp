@@ -55,7 +55,8 @@ CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std:
     if (!p) return std::unexpected("剪贴板内存锁定失败");
     if (n) memcpy(p, bytes, n);
     GlobalUnlock(block.get());
-    if (!SetClipboardData(format, block.get())) return std::unexpected("写入剪贴板失败(格式 " + std::to_string(format) + ")");
+    if (!SetClipboardData(format, block.get()))
+        return std::unexpected("写入剪贴板失败(格式 " + std::to_string(format) + ")");
     block.release();  // the clipboard owns it now
     return {};
 }
@@ -66,7 +67,8 @@ CommandResult win_copy_to_clipboard(const std::string& value) {
     EmptyClipboard();
     std::wstring wide = to_wide(value);
     wide.push_back(L'\0');
-    if (auto put = put_clipboard_format(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t)); !put) return put;
+    if (auto put = put_clipboard_format(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t)); !put)
+        return put;
     bool ascii = true;
     for (unsigned char c : value) ascii = ascii && c < 0x80;
     if (ascii) (void)put_clipboard_format(CF_TEXT, value.c_str(), value.size() + 1);

@@ -10,7 +10,8 @@ namespace tarrowin {
 CommandResult win_open_url(const std::string& url) {
     if (!url_scheme_allowed(url)) return std::unexpected(std::string(kUrlRefused));
     const std::wstring wide = to_wide(url);
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return {};
     return std::unexpected("打开链接失败(代码 " + std::to_string(static_cast<long long>(result)) + ")");
 }

@@ -1,9 +1,13 @@
 #include "windows/win32_main_window.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "core/platform.h"
 #include "core/product.h"
 #include "windows/win32_commands.h"
+#include "windows/win32_file_dialog.h"
 #include "windows/win32_text.h"
 
 namespace tarrowin {
@@ -12,6 +16,9 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
 void (*g_resize_listener)(HWND) = nullptr;
 void (*g_activation_listener)(HWND, bool) = nullptr;
+// The window whose place is stored, and where (keep_window_place).
+HWND g_kept_place = nullptr;
+Platform* g_place_platform = nullptr;
 
 // Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
 template <class F>
@@ -32,6 +39,13 @@ UINT dpi_of(HWND hwnd) {
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
+// The window's top-left corner, unless it is minimised (then it sits far off every screen).
+void store_place(HWND hwnd) {
+    RECT r;
+    if (hwnd != g_kept_place || IsIconic(hwnd) || !GetWindowRect(hwnd, &r)) return;
+    remember_window_place(*g_place_platform, {r.left, r.top});
+}
+
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCCALCSIZE:
@@ -43,10 +57,17 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             if (g_activation_listener) g_activation_listener(hwnd, LOWORD(wp) != WA_INACTIVE);
             break;  // the default handling still moves the keyboard focus
-        case WM_DESTROY:
-        case kExitMessage:
-            PostQuitMessage(0);
+        case WM_EXITSIZEMOVE:  // the player let go of the window after moving (or sizing) it
+            store_place(hwnd);
             return 0;
+        case WM_CLOSE: store_place(hwnd); break;
+        case kTaskMessage: {
+            const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lp));
+            (*task)();
+            return 0;
+        }
+        case WM_DESTROY:
+        case kExitMessage: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -59,10 +80,10 @@ void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listen
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 
-HWND create_main_window(const WindowConfig& wc) {
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at) {
+    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     if (auto set = user32_or_shcore<SetContextFn>("SetProcessDpiAwarenessContext"))
-        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));  // per-monitor aware, v2
+        set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
     HINSTANCE self = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};
@@ -70,7 +91,8 @@ HWND create_main_window(const WindowConfig& wc) {
     cls.lpfnWndProc = window_proc;
     cls.hInstance = self;
     cls.hIcon = LoadIconW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID));
-    cls.hIconSm = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID), IMAGE_ICON, 16, 16, 0));
+    cls.hIconSm =
+        static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(TARROWIN_ICON_ID), IMAGE_ICON, 16, 16, 0));
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.lpszClassName = kWindowClass;
     RegisterClassExW(&cls);
@@ -81,15 +103,43 @@ HWND create_main_window(const WindowConfig& wc) {
     DWORD style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     if (wc.resizable) style |= WS_THICKFRAME;
     const double scale = dpi_of(nullptr) / 96.0;
-    HWND hwnd = CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                static_cast<int>(std::lround(wc.width * scale)),
-                                static_cast<int>(std::lround(wc.height * scale)), nullptr, nullptr, self, nullptr);
+    HWND hwnd =
+        CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, at ? at->x : CW_USEDEFAULT,
+                        at ? at->y : CW_USEDEFAULT, static_cast<int>(std::lround(wc.width * scale)),
+                        static_cast<int>(std::lround(wc.height * scale)), nullptr, nullptr, self, nullptr);
     if (!hwnd) return nullptr;
     // The frame is computed once before WM_NCCALCSIZE can be answered: compute it again.
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (wc.visible) ShowWindow(hwnd, SW_SHOW);
     if (wc.focus) SetForegroundWindow(hwnd);
     return hwnd;
+}
+
+std::optional<ScreenPoint> remembered_main_window_place(Platform& p, const WindowConfig& wc) {
+    std::vector<ScreenRect> monitors;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR, HDC, LPRECT r, LPARAM out) -> BOOL {
+            reinterpret_cast<std::vector<ScreenRect>*>(out)->push_back(
+                {r->left, r->top, r->right - r->left, r->bottom - r->top});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
+    const double scale = dpi_of(nullptr) / 96.0;
+    return remembered_window_place(p, static_cast<int>(std::lround(wc.width * scale)), scale, monitors);
+}
+
+void keep_window_place(HWND hwnd, Platform& p) {
+    g_kept_place = hwnd;
+    g_place_platform = &p;
+}
+
+bool post_task(HWND hwnd, std::function<void()> task) {
+    auto* owned = new std::function<void()>(std::move(task));
+    if (PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(owned))) return true;
+    delete owned;
+    return false;
 }
 
 std::optional<MonitorFacts> Win32CommandHost::monitor() {
@@ -108,11 +158,14 @@ std::optional<MonitorFacts> Win32CommandHost::monitor() {
 // WebView2 moves the window itself over "-webkit-app-region: drag" (non-client regions on).
 void Win32CommandHost::begin_drag() {}
 
-CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) { return win_copy_to_clipboard(value); }
+CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
+    return win_copy_to_clipboard(value);
+}
 
 void Win32CommandHost::close_window() {
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // a failure to post is ignored: the exit below still ends the loop
-    if (!PostMessageW(hwnd_, kExitMessage, 0, 0) && !PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0))
+    if (!PostMessageW(hwnd_, kExitMessage, 0, 0) &&
+        !PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0))
         ExitProcess(0);
 }
 
@@ -131,11 +184,20 @@ CommandResult Win32CommandHost::resize_window(double width, double height) {
 CommandResult Win32CommandHost::open_url(const std::string& url) { return win_open_url(url); }
 
 CommandResult Win32CommandHost::set_always_on_top(bool flag) {
-    if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+    if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
         return std::unexpected("SetWindowPos failed with error " + std::to_string(GetLastError()));
     return {};
 }
 
 bool Win32CommandHost::is_portable() { return win_is_portable(); }
+
+SaveChoice Win32CommandHost::choose_save_path(const SaveDialogRequest& request) {
+    return show_save_dialog(hwnd_, request);
+}
+
+CommandResult Win32CommandHost::replace_file(const std::string& path, std::string_view bytes) {
+    return platform().replace_file(path, bytes);
+}
 
 }  // namespace tarrowin

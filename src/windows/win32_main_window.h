@@ -2,16 +2,31 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/bridge.h"
 #include "core/config.h"
+#include "core/window_place.h"
 
 namespace tarrowin {
 
 // Frameless, topmost, no taskbar button (tool window), resizable by its edges, transparent
 // where the web view leaves it unpainted; `wc` sizes in logical pixels, scaled by the DPI.
-HWND create_main_window(const WindowConfig& wc);
+// Placed at `at` (device pixels) when given, else where the system places a new window.
+HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at = std::nullopt);
+
+// Where the player left the main window, when that place is on a connected monitor (device
+// pixels, as the process is per-monitor DPI aware), from the settings file of `p`.
+[[nodiscard]] std::optional<ScreenPoint> remembered_main_window_place(Platform& p, const WindowConfig& wc);
+// From now on the window's place is stored in the settings file of `p` whenever the player ends
+// moving it and when it closes.
+void keep_window_place(HWND hwnd, Platform& p);
+
+// Runs `task` from the window's message queue once the message being handled is done (a modal
+// loop dispatches it too); false when it could not be posted.
+[[nodiscard]] bool post_task(HWND hwnd, std::function<void()> task);
 
 // Called with the main window whenever its size changes.
 void set_resize_listener(void (*listener)(HWND));
@@ -31,6 +46,8 @@ public:
     CommandResult open_url(const std::string& url) override;
     CommandResult set_always_on_top(bool flag) override;
     bool is_portable() override;
+    SaveChoice choose_save_path(const SaveDialogRequest& request) override;
+    CommandResult replace_file(const std::string& path, std::string_view bytes) override;
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
 
@@ -40,5 +57,7 @@ private:
 
 // Posted by close_window after WM_CLOSE: ends the event loop with exit code 0.
 inline constexpr UINT kExitMessage = WM_APP + 1;
+// Carries a task of post_task (its LPARAM owns a std::function<void()>).
+inline constexpr UINT kTaskMessage = WM_APP + 3;
 
 }  // namespace tarrowin

@@ -32,11 +32,10 @@ DWORD WINAPI raise_box(void* param) {
 void show_win32_notice_box(std::string_view caption, std::string_view text) {
     const std::wstring wcaption = to_wide(caption), wtext = to_wide(text);
     auto* copy = new std::wstring(wcaption);
-    if (HANDLE raiser = CreateThread(nullptr, 0, raise_box, copy, 0, nullptr))
-        CloseHandle(raiser);
-    else
-        delete copy;  // the box still shows, without the raiser
-    MessageBoxW(nullptr, wtext.c_str(), wcaption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+    if (HANDLE raiser = CreateThread(nullptr, 0, raise_box, copy, 0, nullptr)) CloseHandle(raiser);
+    else delete copy;  // the box still shows, without the raiser
+    MessageBoxW(nullptr, wtext.c_str(), wcaption.c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 }  // namespace tarrowin

@@ -2,10 +2,11 @@
 #include <windows.h>
 
 #include "core/notice.h"
+#include "windows/win32_handle.h"
 #include "windows/win32_platform.h"
-#include "windows/wv2_shell.h"
-#include "windows/wv2_runtime_check.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_runtime_check.h"
+#include "windows/wv2_shell.h"
 
 namespace tarrowin {
 
@@ -67,31 +68,16 @@ bool ensure_folder(const std::wstring& folder) {
     return CreateDirectoryW(folder.c_str(), nullptr) || is_folder(folder);
 }
 
-// Owns one file handle.
-class File {
-public:
-    explicit File(HANDLE h) : h_(h) {}
-    ~File() {
-        if (ok()) CloseHandle(h_);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
-File open_append(const std::string& path) {
-    return File(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+Win32Handle open_append(const std::string& path) {
+    return Win32Handle(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
 
 ShellResult Win32Platform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
-    return run_wv2_shell(config, callbacks);
+    return run_wv2_shell(*this, config, callbacks);
 }
 
 std::string Win32Platform::web_runtime_line() {
@@ -136,30 +122,39 @@ std::optional<std::uint64_t> Win32Platform::file_size(const std::string& path) {
 }
 
 void Win32Platform::truncate_file(const std::string& path) {
-    File f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Win32Handle f(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void Win32Platform::append_to_file(const std::string& path, std::string_view bytes) {
-    const File f = open_append(path);
+    const Win32Handle f = open_append(path);
     if (!f.ok()) return;
     DWORD written = 0;
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void Win32Platform::show_notice_box(std::string_view caption, std::string_view text) { show_win32_notice_box(caption, text); }
+void Win32Platform::show_notice_box(std::string_view caption, std::string_view text) {
+    show_win32_notice_box(caption, text);
+}
 
 void Win32Platform::install_crash_handler() { install_win32_crash_filter(); }
 
-void Win32Platform::name_this_thread(const char* name) {
+void Win32Platform::enter_host_thread(const char* name) {
+    // After a stack overflow the crash filter runs on what is left of the stack: keep enough
+    // for it to start the thread that reports the crash.
+    ULONG guarantee = kCrashFilterStackGuarantee;
+    SetThreadStackGuarantee(&guarantee);
     // SetThreadDescription exists from Windows 10 1607 on; look it up rather than link it.
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     if (HMODULE k = GetModuleHandleW(L"kernel32.dll"))
-        if (auto fn = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(k, "SetThreadDescription"))))
+        if (auto fn = reinterpret_cast<SetDescription>(
+                reinterpret_cast<void*>(GetProcAddress(k, "SetThreadDescription"))))
             fn(GetCurrentThread(), to_wide(name).c_str());
 }
 
-std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) {
+std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg,
+                                                                 std::size_t stack_bytes) {
     struct Job {
         void (*fn)(void*);
         void* arg;
@@ -168,6 +163,7 @@ std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void
         nullptr, stack_bytes,
         [](void* p) -> DWORD {
             auto* j = static_cast<Job*>(p);
+            platform().enter_host_thread("host-worker");
             j->fn(j->arg);
             return 0;
         },

@@ -16,17 +16,25 @@ public:
     std::string_view path_separators() const override { return "\\/"; }
     std::optional<std::string> user_state_folder() override;
     std::optional<std::string> temp_folder() override;
+    std::optional<std::string> settings_folder() override;
     LocalTime local_time() override;
     bool make_folders(const std::string& folder) override;
     bool can_append(const std::string& path) override;
     std::optional<std::uint64_t> file_size(const std::string& path) override;
     void truncate_file(const std::string& path) override;
     void append_to_file(const std::string& path, std::string_view bytes) override;
+    std::expected<std::string, FileReadError> read_small_file(const std::string& path,
+                                                              std::size_t max_bytes) override;
+    std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override;
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
-    void name_this_thread(const char* name) override;
-    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t stack_bytes) override;
+    void enter_host_thread(const char* name) override;
+    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
+                                                      std::size_t stack_bytes) override;
 };
+
+// Stack kept for the crash filter on every host thread after a stack overflow.
+inline constexpr unsigned long kCrashFilterStackGuarantee = 64ul * 1024;
 
 // Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).
 void show_win32_notice_box(std::string_view caption, std::string_view text);

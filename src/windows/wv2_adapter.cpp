@@ -85,7 +85,8 @@ HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
         reason = L"OK";
     }
     ComPtr<ICoreWebView2WebResourceResponse> response;
-    if (SUCCEEDED(g_web.env->CreateWebResourceResponse(stream.get(), status, reason, headers.c_str(), response.put())))
+    if (SUCCEEDED(g_web.env->CreateWebResourceResponse(stream.get(), status, reason, headers.c_str(),
+                                                       response.put())))
         args->put_Response(response.get());
     return S_OK;
 }
@@ -102,10 +103,17 @@ HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // A message posted as anything but a string is not ours (the shared script posts only
     // strings): the runtime refuses to read it as one, and without its id it has no answer.
     if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;
-    Win32CommandHost host(g_web.hwnd);
-    const std::string reply =
-        handle_bridge_message(to_utf8(take_co_string(raw)), from_own_origin(args), g_web.callbacks->dispatch, host);
-    g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
+    auto answer = [text = to_utf8(take_co_string(raw)), own = from_own_origin(args)] {
+        if (!g_web.view) return;
+        Win32CommandHost host(g_web.hwnd);
+        const std::string reply = handle_bridge_message(text, own, g_web.callbacks->dispatch, host);
+        g_web.view->PostWebMessageAsString(to_wide(reply).c_str());
+    };
+    // The runtime supports no nested message loop inside its event handlers (such reentrancy
+    // leaves the handler on the stack for good, per "Threading model for WebView2 apps"), and a
+    // command may run one (save_file's dialog): commands run from the window's queue once this
+    // handler has returned. Only a full queue (10,000 messages) answers here.
+    if (!post_task(g_web.hwnd, answer)) answer();
     return S_OK;
 }
 
@@ -118,7 +126,8 @@ bool succeeded(HRESULT hr, std::string_view call) {
 
 // Registers a new handler for one of the web view's events; the web view keeps it.
 template <class H, class F>
-bool subscribe(ICoreWebView2* view, HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(H*, EventRegistrationToken*),
+bool subscribe(ICoreWebView2* view,
+               HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(H*, EventRegistrationToken*),
                std::string_view call, F fn) {
     EventRegistrationToken token;
     H* handler = make_handler<H>(std::move(fn));
@@ -219,7 +228,9 @@ HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
             return S_OK;
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
         case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED: why = loss_of(args); break;
-        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: why = RendererLoss::unresponsive; break;
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+            why = RendererLoss::unresponsive;
+            break;
         default: return S_OK;
     }
     if (g_web.callbacks->renderer_lost(why)) load_page();
@@ -234,25 +245,34 @@ bool configure(ICoreWebView2* view) {
                    "AddWebResourceRequestedFilter"))
         return false;
     const bool subscribed =
-        subscribe(view, &ICoreWebView2::add_WebResourceRequested, "add_WebResourceRequested",
-                  [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) { return on_resource(a); }) &&
-        subscribe(view, &ICoreWebView2::add_WebMessageReceived, "add_WebMessageReceived",
-                  [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) { return on_message(a); }) &&
+        subscribe(
+            view, &ICoreWebView2::add_WebResourceRequested, "add_WebResourceRequested",
+            [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* a) { return on_resource(a); }) &&
+        subscribe(
+            view, &ICoreWebView2::add_WebMessageReceived, "add_WebMessageReceived",
+            [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) { return on_message(a); }) &&
         subscribe(view, &ICoreWebView2::add_NavigationStarting, "add_NavigationStarting",
-                  [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) { return on_navigation_starting(a); }) &&
+                  [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
+                      return on_navigation_starting(a);
+                  }) &&
         subscribe(view, &ICoreWebView2::add_NavigationCompleted, "add_NavigationCompleted",
-                  [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) { return on_navigation_completed(a); }) &&
-        subscribe(view, &ICoreWebView2::add_ProcessFailed, "add_ProcessFailed",
-                  [](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) { return on_process_failed(a); }) &&
+                  [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* a) {
+                      return on_navigation_completed(a);
+                  }) &&
+        subscribe(
+            view, &ICoreWebView2::add_ProcessFailed, "add_ProcessFailed",
+            [](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) { return on_process_failed(a); }) &&
         // No second window: the page opens links through open_url.
-        subscribe(view, &ICoreWebView2::add_NewWindowRequested, "add_NewWindowRequested",
-                  [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) { return a->put_Handled(TRUE); });
+        subscribe(
+            view, &ICoreWebView2::add_NewWindowRequested, "add_NewWindowRequested",
+            [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) { return a->put_Handled(TRUE); });
     if (!subscribed) return false;
     const std::wstring script = to_wide(bridge_script(kPostExpr, kVersion));
-    auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>([](HRESULT hr, LPCWSTR) {
-        if (succeeded(hr, "AddScriptToExecuteOnDocumentCreated")) navigate_to_page();
-        return S_OK;
-    });
+    auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [](HRESULT hr, LPCWSTR) {
+            if (succeeded(hr, "AddScriptToExecuteOnDocumentCreated")) navigate_to_page();
+            return S_OK;
+        });
     const HRESULT hr = view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
     added->Release();
     return succeeded(hr, "AddScriptToExecuteOnDocumentCreated");
@@ -266,11 +286,13 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     controller->AddRef();
     g_web.controller.reset(controller);
     ComPtr<ICoreWebView2Controller2> c2;
-    if (query(controller, c2) && !succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}), "put_DefaultBackgroundColor"))
+    if (query(controller, c2) && !succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}),
+                                            "put_DefaultBackgroundColor"))
         return S_OK;
     // Files dropped on the window must not reach the page (nor navigate the view to them).
     ComPtr<ICoreWebView2Controller4> c4;
-    if (query(controller, c4) && !succeeded(c4->put_AllowExternalDrop(FALSE), "put_AllowExternalDrop")) return S_OK;
+    if (query(controller, c4) && !succeeded(c4->put_AllowExternalDrop(FALSE), "put_AllowExternalDrop"))
+        return S_OK;
     resize_web_view(g_web.hwnd);
     if (!succeeded(controller->get_CoreWebView2(g_web.view.put()), "get_CoreWebView2")) return S_OK;
     if (!g_web.view) {
@@ -315,7 +337,8 @@ HMODULE load_loader(std::string* error) {
         return nullptr;
     }
     const std::wstring path = exe.substr(0, slash + 1) + L"WebView2Loader.dll";
-    HMODULE m = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE m = LoadLibraryExW(path.c_str(), nullptr,
+                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!m) *error = "WebView2Loader.dll: " + system_error_text(GetLastError());
     return m;
 }
@@ -333,12 +356,14 @@ void web_view_window_activated(HWND hwnd, bool active) {
     if (hwnd == g_web.hwnd) set_memory_target(!active);
 }
 
-std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config, const ShellCallbacks& callbacks) {
+std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
+                                          const ShellCallbacks& callbacks) {
     std::string error;
     HMODULE loader = load_loader(&error);
     if (!loader) return error;
     using CreateFn = decltype(&CreateCoreWebView2EnvironmentWithOptions);
-    auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+    auto create = reinterpret_cast<CreateFn>(
+        reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
     if (!create) return std::string("WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions");
     g_web.hwnd = hwnd;
     g_web.config = &config;

@@ -18,7 +18,8 @@ inline constexpr wchar_t kWebOrigin[] = L"http://tarrowin.localhost";
 // Starts creating the web view in `hwnd`. Creation completes asynchronously on this thread;
 // failures then go to the internal-error hook as "Failed to setup app: …". An immediate failure
 // (no loader library) is returned as text.
-std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config, const ShellCallbacks& callbacks);
+std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
+                                          const ShellCallbacks& callbacks);
 
 // Keeps the web view the size of the window.
 void resize_web_view(HWND hwnd);

@@ -12,9 +12,11 @@ namespace tarrowin {
 template <class I>
 const IID& iid_of();
 
-#define TARROWIN_WV2_IID(I) \
-    template <>             \
-    inline const IID& iid_of<I>() { return IID_##I; }
+#define TARROWIN_WV2_IID(I)         \
+    template <>                     \
+    inline const IID& iid_of<I>() { \
+        return IID_##I;             \
+    }
 TARROWIN_WV2_IID(IUnknown)
 TARROWIN_WV2_IID(ICoreWebView2_19)
 TARROWIN_WV2_IID(ICoreWebView2Settings5)

@@ -1,15 +1,15 @@
 // The Windows shell: the main window, its event loop, and the web view from the WebView2
 // runtime. The runtime's loader library is loaded at run time, so that a machine without it
 // gets an ordinary, reported start-up failure rather than a missing-DLL error before main.
-#include <objbase.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include "diag/diagnostics.h"
 #include "shell/shell.h"
-#include "windows/wv2_shell.h"
 #include "windows/win32_main_window.h"
-#include "windows/wv2_adapter.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_adapter.h"
+#include "windows/wv2_shell.h"
 
 namespace tarrowin {
 namespace {
@@ -35,21 +35,24 @@ private:
 
 }  // namespace
 
-ShellResult run_wv2_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+ShellResult run_wv2_shell(Platform& p, const AppConfig& config, const ShellCallbacks& callbacks) {
     const ComApartment apartment;
     if (FAILED(apartment.result()))
-        return {1, "CoInitializeEx (single-threaded apartment): " + system_error_text(static_cast<DWORD>(apartment.result()))};
+        return {1, "CoInitializeEx (single-threaded apartment): " +
+                       system_error_text(static_cast<DWORD>(apartment.result()))};
     PostThreadMessageW(GetCurrentThreadId(), kReadyMessage, 0, 0);
     MSG msg;
     HWND main = nullptr;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kReadyMessage) {
-            main = create_main_window(config.window);
+            main = create_main_window(config.window, remembered_main_window_place(p, config.window));
             if (!main) internal_error("Failed to setup app: " + system_error_text(GetLastError()));
+            keep_window_place(main, p);
             set_resize_listener(resize_web_view);
             set_activation_listener(web_view_window_activated);
             // The setup callback runs once the web view exists, from the adapter.
-            if (auto err = start_web_view(main, config, callbacks)) internal_error("Failed to setup app: " + *err);
+            if (auto err = start_web_view(main, config, callbacks))
+                internal_error("Failed to setup app: " + *err);
             continue;
         }
         if (msg.hwnd == nullptr && msg.message == kExitMessage) break;

@@ -39,8 +39,13 @@ test('a native crash is logged and explained, once, and ends the process', async
   }
 });
 
-test('a crash inside the allocator or on another thread is reported the same way', async () => {
-  for (const [fault, code, signal] of [['double-free', '0x00000006', 'SIGABRT'], ['thread-crash', '0x0000000B', 'SIGSEGV']]) {
+test('a crash inside the allocator, on another thread or from a stack overflow is reported the same way', async () => {
+  for (const [fault, code, signal] of [
+    ['double-free', '0x00000006', 'SIGABRT'],
+    ['thread-crash', '0x0000000B', 'SIGSEGV'],
+    ['stack-overflow', '0x0000000B', 'SIGSEGV'],
+    ['thread-stack-overflow', '0x0000000B', 'SIGSEGV'],
+  ]) {
     const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: fault } });
     try {
       const { text } = await until(`crash box for ${fault}`, () => boxes('Tarrowin - 崩溃').length > 0, 10000).then(() => readAndDismiss('Tarrowin - 崩溃'));
@@ -75,7 +80,7 @@ test('an exception inside a command becomes the start-up failure box and exit co
     const lines = run.logText().split('\n');
     const at = lines.findIndex((l) => l.endsWith('-------- 启动失败 --------'));
     assert.ok(at > 0);
-    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  .*main\.cpp:\d+:\d+$/);
+    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}.*main\.cpp:\d+:\d+$/);
     assert.equal(lines[at + 2], 'probe: exception inside a command', 'continuation line without a timestamp');
     assert.ok(!run.logText().includes('程序正常退出'));
   } finally {

@@ -65,10 +65,11 @@ test('main window, log, bridge and policy inside the real web view', async () =>
       '日志 = ' + run.log,
     ]);
     assert.match(lines[2], /^WebKitGTK = 2\.\d+\.\d+$/);
-    assert.deepEqual(lines.slice(4), [
+    assert.match(lines[4], /^图形渲染器 = .+（.+）$/);
+    assert.deepEqual(lines.slice(5), [
       'WebKitGTK setup 完成（窗口/WebView 已建）', '页面加载开始', '页面加载完成', '程序正常退出',
     ]);
-    assert.match(run.logText(), /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  =/);
+    assert.match(run.logText(), /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}=/);
 
     // Local storage written in one run is read in the next, from another folder and name.
     setClipboard('');

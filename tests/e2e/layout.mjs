@@ -3,7 +3,7 @@
 import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
-// centre), and the title-bar controls, as window coordinates.
+// centre), the title-bar controls and the About dialog's backup controls, as window coordinates.
 export async function layout() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
@@ -19,7 +19,15 @@ export async function layout() {
     close: await centre('.btn-close'),
     title: await centre('.app-title'),
     reset: await centre('.btn-reset'),
+    about: await centre('.btn-about'),
   };
+  // Inside the About dialog: the backup controls, and a point of the shade around the dialog
+  // (a click there closes it).
+  await page.click('.btn-about');
+  spots.exportProgress = await centre('#btnExport');
+  spots.importProgress = await centre('#btnImport');
+  spots.undoImport = await centre('#btnUndoImport');
+  spots.outsideAbout = [spots.reset[0], spots.reset[1]];
   await close();
   return spots;
 }

@@ -1,7 +1,6 @@
 // The shipped page in the real Linux host, driven with real pointer input.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, sleep, x, tryX, closeByWindowManager } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';

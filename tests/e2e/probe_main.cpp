@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "diag/diagnostics.h"
 #include "core/commands.h"
+#include "diag/diagnostics.h"
 #include "linux/linux_platform.h"
 
 namespace tarrowin {
@@ -19,6 +19,16 @@ namespace {
 [[gnu::no_sanitize("address", "undefined")]] void null_write() {
     volatile int* p = nullptr;
     *p = 1;
+}
+
+// A real stack overflow: each call keeps a frame the compiler cannot drop, and the end test is
+// one the compiler cannot see through.
+volatile unsigned g_overflow_floor = 0;
+[[gnu::no_sanitize("address", "undefined"), gnu::noinline]] unsigned overflow(unsigned depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth == g_overflow_floor) return frame[0];
+    return overflow(depth + 1) + frame[depth % sizeof frame];
 }
 
 CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, CommandHost& host) {
@@ -34,6 +44,13 @@ CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, C
         std::free(block);
     } else if (fault == "thread-crash") {
         std::thread(null_write).join();  // on a thread other than the main one
+    } else if (fault == "stack-overflow") {
+        g_overflow_floor = 0;  // never reached on the way up from 1
+        overflow(1);
+    } else if (fault == "thread-stack-overflow") {
+        // On a thread the host starts, with a small stack of its own.
+        (void)platform().run_on_big_stack(
+            +[](void*) { overflow(1); }, nullptr, std::size_t{256} << 10);
     } else if (fault == "fail-while-closing") {
         // A failure reported on another thread while the window closes normally.
         std::thread([] { internal_error("probe: failure while closing"); }).detach();

@@ -53,7 +53,7 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare }
   execFileSync('chmod', ['+x', path]);
   const child = spawn(path, ['--ignored', 'arguments'], {
     cwd: dir,
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), ...env },
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'), ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';

@@ -16,8 +16,14 @@ struct QuietHost final : tarrowin::WindowHost {
     tarrowin::CommandResult open_url(const std::string&) override { return {}; }
     tarrowin::CommandResult set_always_on_top(bool) override { return {}; }
     bool is_portable() override { return false; }
-    std::optional<tarrowin::MonitorFacts> monitor() override { return tarrowin::MonitorFacts{1920, 1080, 1.5}; }
+    std::optional<tarrowin::MonitorFacts> monitor() override {
+        return tarrowin::MonitorFacts{1920, 1080, 1.5};
+    }
     void begin_drag() override {}
+    tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest&) override {
+        return std::optional<std::string>("/tmp/x.json");
+    }
+    tarrowin::CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
 };
 
 }  // namespace
@@ -26,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     QuietHost host;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string reply = tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host);
+    const std::string reply =
+        tarrowin::handle_bridge_message(text, data[0] & 1, tarrowin::dispatch_command, host);
     const auto parsed = nlohmann::json::parse(reply, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean()) std::abort();
     return 0;

@@ -13,12 +13,19 @@ struct CheckingHost final : tarrowin::CommandHost {
     tarrowin::CommandResult copy_to_clipboard(const std::string&) override { return {}; }
     void close_window() override {}
     tarrowin::CommandResult resize_window(double w, double h) override {
-        if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1) std::abort();  // the size check let it through
+        if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1)
+            std::abort();  // the size check let it through
         return {};
     }
     tarrowin::CommandResult open_url(const std::string&) override { return {}; }
     tarrowin::CommandResult set_always_on_top(bool) override { return {}; }
     bool is_portable() override { return true; }
+    tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest& r) override {
+        if (!tarrowin::suggested_file_name_allowed(r.suggested_name))
+            std::abort();  // the name check let it through
+        return std::optional<std::string>("/tmp/x.json");
+    }
+    tarrowin::CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
 };
 
 }  // namespace
@@ -27,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto split = input.find('\0');
     const std::string_view name = input.substr(0, split);
-    const std::string_view args = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    const std::string_view args =
+        split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
     const auto json = nlohmann::json::parse(args, nullptr, false);
     if (json.is_discarded()) return 0;
     CheckingHost host;

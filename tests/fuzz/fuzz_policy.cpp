@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return false;
     };
-    if (has_directive("style-src") && policed.body.find(tarrowin::kStyleNoncePlaceholder) != std::string::npos) std::abort();
+    if (has_directive("style-src") &&
+        policed.body.find(tarrowin::kStyleNoncePlaceholder) != std::string::npos)
+        std::abort();
     if (has_directive("script-src"))
         for (const auto& h : hashes) {
             std::istringstream words(h);

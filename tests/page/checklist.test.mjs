@@ -1,4 +1,5 @@
 // Progress store, tabs, list and coordinate copying, in headless Chromium with the fake bridge.
+/* global mapTabs, routeTabs -- element ids, which the page's callbacks reach as globals */
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -284,6 +285,57 @@ test('tabs: labels, fades at both ends, wheel, keep-visible margin', async () =>
   await wide.page.mouse.wheel(0, 120); // nothing to scroll: the wheel keeps its normal effect
   assert.equal(await wide.page.$eval('#mapTabs', (b) => b.scrollLeft), 0);
   await wide.close();
+});
+
+test('tabs show finished/total after their labels, follow every change, and mark a finished route', async () => {
+  // 北山岛/路线四 has 22 points: all but one finished; one more on 路线一, and a key of no point.
+  const rec = { '昆仑虚_路线一_0': true, '昆仑虚_路线九_0': true };
+  for (let i = 0; i < 21; i++) rec['北山岛_路线四_' + i] = true;
+  const { page, close } = await ready({ storage: { chest_collected: JSON.stringify(rec), chest_collected_portable: '{"北山岛_路线一_0":true}' } });
+  const tabs = (id) => page.$$eval(`#${id} .route-tab`, (ts) => ts.map((t) => [t.textContent, t.dataset.count, t.classList.contains('complete')]));
+  // What the player sees after a label: the style sheet's text for the tab's count.
+  const shown = (id) => page.$$eval(`#${id} .route-tab`, (ts) => ts.map((t) => getComputedStyle(t, '::after').content));
+  const settled = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  assert.deepEqual(await tabs('mapTabs'), [
+    ['昆仑虚', '1/465', false], ['汴京', '0/101', false], ['沧州', '0/50', false], ['长生观', '0/338', false],
+    ['天羲遗城', '0/211', false], ['北山岛', '21/125', false], ['南海', '0/243', false]]);
+  assert.deepEqual(await shown('mapTabs'), ['"1/465"', '"0/101"', '"0/50"', '"0/338"', '"0/211"', '"21/125"', '"0/243"']);
+  assert.deepEqual((await tabs('routeTabs')).map((t) => t[1]), ['1/29', '0/39', '0/127', '0/153', '0/117']);
+  assert.deepEqual(await page.locator('#routeTabs .route-tab').allInnerTexts(), ['昆仑虚路线一', '昆仑虚路线二', '昆仑虚路线三', '昆仑虚路线四', '昆仑虚路线五'], 'labels unchanged');
+
+  await go(page, '北山岛', '北山岛路线四');
+  assert.deepEqual((await tabs('routeTabs'))[3], ['北山岛路线四', '21/22', false]);
+  await card(page, 22).locator('.chest-check').click(); // the last one, by its box
+  assert.deepEqual(await tabs('routeTabs'), [
+    ['北山岛路线一', '0/21', false], ['北山岛路线二', '0/23', false], ['北山岛路线三', '0/32', false],
+    ['北山岛路线四', '22/22', true], ['北山岛路线五', '0/27', false]]);
+  assert.deepEqual((await tabs('mapTabs'))[5], ['北山岛', '22/125', false]);
+  // A finished route shows in the done colour, also while another route is selected.
+  await go(page, '北山岛', '北山岛路线五');
+  const ok = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--ok').trim());
+  const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
+  const done = page.locator('#routeTabs .route-tab:text-is("北山岛路线四")');
+  // The tabs fade between colours (a CSS transition): read the colour once it has arrived.
+  await done.evaluate((t) => Promise.all(t.getAnimations({ subtree: true }).map((a) => a.finished)));
+  assert.equal(await done.evaluate((t) => getComputedStyle(t).color), rgb(ok));
+  assert.equal(await done.evaluate((t) => getComputedStyle(t, '::after').color), rgb(ok));
+  const open = page.locator('#routeTabs .route-tab:text-is("北山岛路线三")');
+  assert.notEqual(await open.evaluate((t) => getComputedStyle(t).color), rgb(ok));
+
+  // Copying both coordinates counts too; so does an untick, and a reset clears every count.
+  await card(page, 1).locator('.coord-seg').first().click();
+  await card(page, 1).locator('.coord-seg').nth(1).click();
+  assert.equal((await tabs('routeTabs'))[4][1], '1/27');
+  await card(page, 1).locator('.chest-check').click();
+  assert.equal((await tabs('routeTabs'))[4][1], '0/27');
+  page.once('dialog', (d) => d.accept());
+  await page.click('.btn-reset');
+  await page.waitForFunction(() => document.querySelector('#mapTabs .route-tab:nth-child(6)').dataset.count === '0/125');
+  assert.deepEqual((await tabs('routeTabs'))[3], ['北山岛路线四', '0/22', false]);
+  await settled();
+  // The counts sit under the labels: the seven map tabs still share a 500 px window.
+  assert.deepEqual(await page.$eval('#mapTabs', (b) => [b.scrollWidth <= b.clientWidth, b.className]), [true, 'route-tabs']);
+  await close();
 });
 
 // [scrollTop, top of each card] once the list has settled; the helper is shared with the

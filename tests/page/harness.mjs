@@ -25,7 +25,8 @@ export async function closeBrowser() {
   browserPromise = undefined;
 }
 
-// The fake bridge: records every call in window.__calls; answers from window.__bridgeConfig.
+// The fake bridge: records every call in window.__calls; answers from window.__bridgeConfig
+// (config.answers: a command's answer by its name).
 // Commands named in config.hold (bridge commands, or 'getVersion' / 'currentMonitor') are not
 // answered until the test calls window.__release(cmd), which answers the oldest held call of
 // that command (or the newest, with 'last') from the configuration as it stands at that moment.
@@ -53,6 +54,7 @@ function fakeBridge(config) {
         return later(cmd, () => {
           const c = window.__bridgeConfig;
           if (c.fail[cmd]) return Promise.reject(c.fail[cmd]);
+          if (c.answers && cmd in c.answers) return Promise.resolve(c.answers[cmd]);
           if (cmd === 'copy_to_clipboard') window.__clipboard = args.value;
           if (cmd === 'is_portable') return Promise.resolve(c.portable);
           // The host would resize the window: the test's viewport follows, rounded as the host rounds.

@@ -1,4 +1,5 @@
 // Page shell, start-up, window controls and About dialog, in headless Chromium.
+/* global btnMin -- an element id, which the page's callbacks reach as a global */
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, closeBrowser, PAGE_SOURCE } from './harness.mjs';

@@ -18,20 +18,45 @@ namespace {
 struct RecordingHost : WindowHost {
     std::vector<std::string> calls;
     std::optional<MonitorFacts> facts = MonitorFacts{2560, 1440, 2};
-    CommandResult copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return {}; }
+    CommandResult copy_to_clipboard(const std::string& v) override {
+        calls.push_back("copy:" + v);
+        return {};
+    }
     void close_window() override { calls.push_back("close"); }
     CommandResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
         return {};
     }
-    CommandResult open_url(const std::string& u) override { calls.push_back("open:" + u); return {}; }
-    CommandResult set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return {}; }
-    bool is_portable() override { calls.push_back("portable"); return true; }
-    std::optional<MonitorFacts> monitor() override { calls.push_back("monitor"); return facts; }
+    CommandResult open_url(const std::string& u) override {
+        calls.push_back("open:" + u);
+        return {};
+    }
+    CommandResult set_always_on_top(bool f) override {
+        calls.push_back(f ? "pin:1" : "pin:0");
+        return {};
+    }
+    bool is_portable() override {
+        calls.push_back("portable");
+        return true;
+    }
+    std::optional<MonitorFacts> monitor() override {
+        calls.push_back("monitor");
+        return facts;
+    }
     void begin_drag() override { calls.push_back("drag"); }
+    SaveChoice choose_save_path(const SaveDialogRequest& r) override {
+        calls.push_back("dialog:" + r.suggested_name);
+        return std::optional<std::string>();
+    }
+    CommandResult replace_file(const std::string& path, std::string_view) override {
+        calls.push_back("write:" + path);
+        return {};
+    }
 };
 
-const Dispatcher kShipped = [](std::string_view n, const json& a, CommandHost& h) { return dispatch_command(n, a, h); };
+const Dispatcher kShipped = [](std::string_view n, const json& a, CommandHost& h) {
+    return dispatch_command(n, a, h);
+};
 
 using Calls = std::vector<std::string>;
 
@@ -58,8 +83,9 @@ std::string nested_arrays(int depth) { return std::string(depth, '[') + std::str
 
 // Runs one case and checks the reply's shape, id, outcome and what the host saw.
 void check(const Case& c, const Dispatcher& dispatch = kShipped) {
-    SCOPED_TRACE(c.text.size() > 200 ? c.text.substr(0, 200) + "… (" + std::to_string(c.text.size()) + " bytes)"
-                                      : c.text);
+    SCOPED_TRACE(c.text.size() > 200
+                     ? c.text.substr(0, 200) + "… (" + std::to_string(c.text.size()) + " bytes)"
+                     : c.text);
     RecordingHost host;
     const std::string reply = handle_bridge_message(c.text, c.from_app_origin, dispatch, host);
     const json r = json::parse(reply, nullptr, false);
@@ -86,12 +112,24 @@ TEST(Bridge, WellFormedMessagesRunAndAnswer) {
         {copy_message(R"("昆仑虚 \u8def\u7ebf")"), true, "1", true, "null", {"copy:昆仑虚 路线"}},
         {R"({"id":2,"kind":"invoke","cmd":"is_portable"})", true, "2", true, "true", {"portable"}},
         {R"({"id":3,"kind":"invoke","cmd":"close_window","args":null})", true, "3", true, "null", {"close"}},
-        {R"({"id":4,"kind":"invoke","cmd":"set_always_on_top","args":{"flag":true},"extra":[1]})", true, "4", true,
-         "null", {"pin:1"}},
-        {R"({"id":5,"kind":"invoke","cmd":"open_url","args":{"url":"https://example.org/"}})", true, "5", true,
-         "null", {"open:https://example.org/"}},
-        {R"({"id":6,"kind":"monitor"})", true, "6", true,
-         R"({"size":{"width":2560,"height":1440},"scaleFactor":2})", {"monitor"}},
+        {R"({"id":4,"kind":"invoke","cmd":"set_always_on_top","args":{"flag":true},"extra":[1]})",
+         true,
+         "4",
+         true,
+         "null",
+         {"pin:1"}},
+        {R"({"id":5,"kind":"invoke","cmd":"open_url","args":{"url":"https://example.org/"}})",
+         true,
+         "5",
+         true,
+         "null",
+         {"open:https://example.org/"}},
+        {R"({"id":6,"kind":"monitor"})",
+         true,
+         "6",
+         true,
+         R"({"size":{"width":2560,"height":1440},"scaleFactor":2})",
+         {"monitor"}},
         {R"({"id":7,"kind":"drag"})", true, "7", true, "null", {"drag"}},
         {R"({"kind":"drag"})", true, "null", true, "null", {"drag"}},  // what the Linux drag script posts
         {"\xEF\xBB\xBF {\"id\":8,\"kind\":\"drag\"} \n", true, "8", true, "null", {"drag"}},
@@ -107,20 +145,56 @@ TEST(Bridge, MissingOrMistypedKeysRunNothing) {
         {R"({"id":13,"kind":"invoke"})", true, "13", false, "no string cmd", {}},
         {R"({"id":14,"kind":"invoke","cmd":7})", true, "14", false, "no string cmd", {}},
         {R"({"id":15,"kind":"invoke","cmd":null,"args":{}})", true, "15", false, "no string cmd", {}},
-        {R"({"id":16,"kind":"invoke","cmd":"copy_to_clipboard","args":{}})", true, "16", false,
-         "command copy_to_clipboard missing required key value", {}},
-        {R"({"id":17,"kind":"invoke","cmd":"copy_to_clipboard","args":{"value":5}})", true, "17", false,
-         "invalid args `value` for command `copy_to_clipboard`: expected a string", {}},
-        {R"({"id":18,"kind":"invoke","cmd":"set_always_on_top","args":{"flag":"true"}})", true, "18", false,
-         "invalid args `flag`", {}},
+        {R"({"id":16,"kind":"invoke","cmd":"copy_to_clipboard","args":{}})",
+         true,
+         "16",
+         false,
+         "command copy_to_clipboard missing required key value",
+         {}},
+        {R"({"id":17,"kind":"invoke","cmd":"copy_to_clipboard","args":{"value":5}})",
+         true,
+         "17",
+         false,
+         "invalid args `value` for command `copy_to_clipboard`: expected a string",
+         {}},
+        {R"({"id":18,"kind":"invoke","cmd":"set_always_on_top","args":{"flag":"true"}})",
+         true,
+         "18",
+         false,
+         "invalid args `flag`",
+         {}},
         // args present but not an object
-        {R"({"id":19,"kind":"invoke","cmd":"close_window","args":[]})", true, "19", false,
-         "invalid args for command `close_window`: expected an object", {}},
-        {R"({"id":20,"kind":"invoke","cmd":"close_window","args":"{}"})", true, "20", false, "expected an object", {}},
-        {R"({"id":21,"kind":"invoke","cmd":"close_window","args":0})", true, "21", false, "expected an object", {}},
-        {R"({"id":22,"kind":"invoke","cmd":"close_window","args":false})", true, "22", false, "expected an object", {}},
+        {R"({"id":19,"kind":"invoke","cmd":"close_window","args":[]})",
+         true,
+         "19",
+         false,
+         "invalid args for command `close_window`: expected an object",
+         {}},
+        {R"({"id":20,"kind":"invoke","cmd":"close_window","args":"{}"})",
+         true,
+         "20",
+         false,
+         "expected an object",
+         {}},
+        {R"({"id":21,"kind":"invoke","cmd":"close_window","args":0})",
+         true,
+         "21",
+         false,
+         "expected an object",
+         {}},
+        {R"({"id":22,"kind":"invoke","cmd":"close_window","args":false})",
+         true,
+         "22",
+         false,
+         "expected an object",
+         {}},
         // unknown kinds and commands
-        {R"({"id":23,"kind":"INVOKE","cmd":"close_window"})", true, "23", false, "unknown bridge message kind: INVOKE", {}},
+        {R"({"id":23,"kind":"INVOKE","cmd":"close_window"})",
+         true,
+         "23",
+         false,
+         "unknown bridge message kind: INVOKE",
+         {}},
         {R"({"id":24,"kind":""})", true, "24", false, "unknown bridge message kind", {}},
         {R"({"id":25,"kind":"invoke","cmd":"nope"})", true, "25", false, "command nope not found", {}},
         {R"({"id":26,"kind":"invoke","cmd":"plugin:window|close"})", true, "26", false, "not found", {}},
@@ -139,7 +213,12 @@ TEST(Bridge, MissingOrMistypedKeysRunNothing) {
 
 TEST(Bridge, PagesOutsideTheAppOriginAreRefusedBeforeAnythingRuns) {
     const Case cases[] = {
-        {R"({"id":1,"kind":"invoke","cmd":"close_window"})", false, "1", false, std::string(kBridgeRefused), {}},
+        {R"({"id":1,"kind":"invoke","cmd":"close_window"})",
+         false,
+         "1",
+         false,
+         std::string(kBridgeRefused),
+         {}},
         {copy_message(R"("x")"), false, "1", false, std::string(kBridgeRefused), {}},
         {R"({"id":2,"kind":"monitor"})", false, "2", false, std::string(kBridgeRefused), {}},
         {R"({"id":3,"kind":"drag"})", false, "3", false, std::string(kBridgeRefused), {}},
@@ -153,11 +232,17 @@ TEST(Bridge, PagesOutsideTheAppOriginAreRefusedBeforeAnythingRuns) {
 TEST(Bridge, TextThatIsNotUtf8IsRefusedAndTheReplyStaysValid) {
     const Case cases[] = {
         {copy_message("\"\xFF\""), true, "null", false, "not JSON", {}},
-        {copy_message("\"ab\xC0\xAF\""), true, "null", false, "not JSON", {}},     // overlong '/'
-        {copy_message("\"\xED\xA0\x80\""), true, "null", false, "not JSON", {}},   // a UTF-16 surrogate
-        {copy_message("\"\xE6\x98\""), true, "null", false, "not JSON", {}},       // cut short
-        {copy_message(R"("\ud800")"), true, "null", false, "not JSON", {}},        // lone escaped surrogate
-        {"{\"id\":1,\"kind\":\"dr\xFE" "ag\"}", true, "null", false, "not JSON", {}},
+        {copy_message("\"ab\xC0\xAF\""), true, "null", false, "not JSON", {}},    // overlong '/'
+        {copy_message("\"\xED\xA0\x80\""), true, "null", false, "not JSON", {}},  // a UTF-16 surrogate
+        {copy_message("\"\xE6\x98\""), true, "null", false, "not JSON", {}},      // cut short
+        {copy_message(R"("\ud800")"), true, "null", false, "not JSON", {}},       // lone escaped surrogate
+        {"{\"id\":1,\"kind\":\"dr\xFE"
+         "ag\"}",
+         true,
+         "null",
+         false,
+         "not JSON",
+         {}},
         {"\xFF{\"id\":1,\"kind\":\"drag\"}", true, "null", false, "not JSON", {}},
         {"{\"id\":1,\"ki\xF0\x9F\x98nd\":\"drag\"}", true, "null", false, "not JSON", {}},
     };
@@ -180,9 +265,17 @@ TEST(Bridge, OversizedAndDeeplyNestedTextIsRefusedUnparsed) {
         {copy_message(nested_arrays(kMaxBridgeNesting - 2)), true, "1", false, "invalid args `value`", {}},
         {copy_message(nested_arrays(kMaxBridgeNesting - 1)), true, "null", false, "nested deeper than", {}},
         // Brackets inside strings are text, not nesting.
-        {copy_message("\"" + std::string(100000, '[') + "\""), true, "1", true, "null",
+        {copy_message("\"" + std::string(100000, '[') + "\""),
+         true,
+         "1",
+         true,
+         "null",
          {"copy:" + std::string(100000, '[')}},
-        {copy_message("\"\\\"" + std::string(40, '{') + "\""), true, "1", true, "null",
+        {copy_message("\"\\\"" + std::string(40, '{') + "\""),
+         true,
+         "1",
+         true,
+         "null",
          {"copy:\"" + std::string(40, '{')}},
     };
     for (const auto& c : cases) check(c);
@@ -193,7 +286,12 @@ TEST(Bridge, ResizeNumbersOutsideTheSharedRule) {
         {resize_message("898.5"), true, "1", true, "null", {"resize:898.500000x600.000000"}},
         {resize_message("1"), true, "1", true, "null", {"resize:1.000000x600.000000"}},
         // Finite and at least 1: the platform's own upper limit decides the rest.
-        {resize_message("1e308"), true, "1", true, "null", {"resize:" + std::to_string(1e308) + "x600.000000"}},
+        {resize_message("1e308"),
+         true,
+         "1",
+         true,
+         "null",
+         {"resize:" + std::to_string(1e308) + "x600.000000"}},
         {resize_message("1e400"), true, "null", false, "not JSON", {}},  // beyond a double
         {resize_message("-1e400"), true, "null", false, "not JSON", {}},
         {resize_message("NaN"), true, "null", false, "not JSON", {}},
@@ -216,7 +314,12 @@ TEST(Bridge, TheReplyCarriesTheIdOnlyWhenItIsANumber) {
         {R"({"id":0,"kind":"drag"})", true, "0", true, "null", {"drag"}},
         {R"({"id":-3,"kind":"drag"})", true, "-3", true, "null", {"drag"}},
         {R"({"id":1.5,"kind":"drag"})", true, "1.5", true, "null", {"drag"}},
-        {R"({"id":18446744073709551615,"kind":"drag"})", true, "18446744073709551615", true, "null", {"drag"}},
+        {R"({"id":18446744073709551615,"kind":"drag"})",
+         true,
+         "18446744073709551615",
+         true,
+         "null",
+         {"drag"}},
         {R"({"id":"7","kind":"drag"})", true, "null", true, "null", {"drag"}},
         {R"({"id":true,"kind":"drag"})", true, "null", true, "null", {"drag"}},
         {R"({"id":[7],"kind":"drag"})", true, "null", true, "null", {"drag"}},
@@ -231,7 +334,10 @@ TEST(Bridge, TheReplyCarriesTheIdOnlyWhenItIsANumber) {
 }
 
 TEST(Bridge, MonitorFactsOrNull) {
-    struct MonitorCase { std::optional<MonitorFacts> facts; const char* value; } cases[] = {
+    struct MonitorCase {
+        std::optional<MonitorFacts> facts;
+        const char* value;
+    } cases[] = {
         {MonitorFacts{1920, 1080, 1}, R"({"size":{"width":1920,"height":1080},"scaleFactor":1})"},
         {MonitorFacts{3840, 2160, 1.25}, R"({"size":{"width":3840,"height":2160},"scaleFactor":1.25})"},
         {std::nullopt, "null"},
@@ -239,7 +345,8 @@ TEST(Bridge, MonitorFactsOrNull) {
     for (const auto& c : cases) {
         RecordingHost host;
         host.facts = c.facts;
-        const json r = json::parse(handle_bridge_message(R"({"id":3,"kind":"monitor"})", true, kShipped, host));
+        const json r =
+            json::parse(handle_bridge_message(R"({"id":3,"kind":"monitor"})", true, kShipped, host));
         EXPECT_EQ(r, json({{"id", 3}, {"ok", true}, {"value", json::parse(c.value)}}));
         EXPECT_EQ(host.calls, Calls{"monitor"});
     }
@@ -247,31 +354,48 @@ TEST(Bridge, MonitorFactsOrNull) {
 
 TEST(Bridge, WhateverTheDispatcherDoesTheReplyIsValidJson) {
     const std::string invoke = R"({"id":4,"kind":"invoke","cmd":"anything","args":{"a":1}})";
-    struct DispatchCase { const char* what; Dispatcher dispatch; bool ok; const char* value_or_error; } cases[] = {
-        {"passes name and args", [](std::string_view n, const json& a, CommandHost&) {
+    struct DispatchCase {
+        const char* what;
+        Dispatcher dispatch;
+        bool ok;
+        const char* value_or_error;
+    } cases[] = {
+        {"passes name and args",
+         [](std::string_view n, const json& a, CommandHost&) {
              return CommandReply{true, json({{"name", std::string(n)}, {"args", a}}).dump()};
-         }, true, R"({"name":"anything","args":{"a":1}})"},
-        {"error text not UTF-8", [](std::string_view, const json&, CommandHost&) {
+         },
+         true, R"({"name":"anything","args":{"a":1}})"},
+        {"error text not UTF-8",
+         [](std::string_view, const json&, CommandHost&) {
              return CommandReply{false, "系统错误 \xC4\xE3\xBA\xC3"};  // GBK bytes
-         }, false, "系统错误 \xEF\xBF\xBD"},
-        {"value text not JSON", [](std::string_view, const json&, CommandHost&) {
+         },
+         false, "系统错误 \xEF\xBF\xBD"},
+        {"value text not JSON",
+         [](std::string_view, const json&, CommandHost&) {
              return CommandReply{true, "{oops"};
-         }, false, "command anything answered a value that is not JSON"},
-        {"value text not UTF-8", [](std::string_view, const json&, CommandHost&) {
+         },
+         false, "command anything answered a value that is not JSON"},
+        {"value text not UTF-8",
+         [](std::string_view, const json&, CommandHost&) {
              return CommandReply{true, "\"\xFF\""};
-         }, false, "not JSON"},
-        {"throws", [](std::string_view, const json&, CommandHost&) -> CommandReply {
+         },
+         false, "not JSON"},
+        {"throws",
+         [](std::string_view, const json&, CommandHost&) -> CommandReply {
              throw std::runtime_error("disk on fire");
-         }, false, "bridge call failed: disk on fire"},
-        {"throws a JSON error", [](std::string_view, const json& a, CommandHost&) -> CommandReply {
+         },
+         false, "bridge call failed: disk on fire"},
+        {"throws a JSON error",
+         [](std::string_view, const json& a, CommandHost&) -> CommandReply {
              return {true, a.at("missing").dump()};
-         }, false, "bridge call failed: [json.exception.out_of_range.403]"},
-        {"runs out of memory", [](std::string_view, const json&, CommandHost&) -> CommandReply {
-             throw std::bad_alloc();
-         }, false, "out of memory"},
-        {"throws something else", [](std::string_view, const json&, CommandHost&) -> CommandReply {
-             throw 42;
-         }, false, "unknown exception"},
+         },
+         false, "bridge call failed: [json.exception.out_of_range.403]"},
+        {"runs out of memory",
+         [](std::string_view, const json&, CommandHost&) -> CommandReply { throw std::bad_alloc(); }, false,
+         "out of memory"},
+        {"throws something else",
+         [](std::string_view, const json&, CommandHost&) -> CommandReply { throw 42; }, false,
+         "unknown exception"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "core/commands.h"
 
@@ -18,21 +20,48 @@ json args_of(const char* text) { return json::parse(text, nullptr, false); }
 struct Recorder : CommandHost {
     std::vector<std::string> calls;
     CommandResult fail;
-    CommandResult copy_to_clipboard(const std::string& v) override { calls.push_back("copy:" + v); return fail; }
+    CommandResult copy_to_clipboard(const std::string& v) override {
+        calls.push_back("copy:" + v);
+        return fail;
+    }
     void close_window() override { calls.push_back("close"); }
     CommandResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
         return fail;
     }
-    CommandResult open_url(const std::string& u) override { calls.push_back("open:" + u); return fail; }
-    CommandResult set_always_on_top(bool f) override { calls.push_back(f ? "pin:1" : "pin:0"); return fail; }
-    bool is_portable() override { calls.push_back("portable"); return true; }
+    CommandResult open_url(const std::string& u) override {
+        calls.push_back("open:" + u);
+        return fail;
+    }
+    CommandResult set_always_on_top(bool f) override {
+        calls.push_back(f ? "pin:1" : "pin:0");
+        return fail;
+    }
+    bool is_portable() override {
+        calls.push_back("portable");
+        return true;
+    }
+    SaveChoice choice = std::optional<std::string>("/home/u/tarrowin-进度.json");
+    CommandResult write_fails;
+    SaveChoice choose_save_path(const SaveDialogRequest& r) override {
+        calls.push_back("dialog:" + r.title + "|" + r.suggested_name);
+        return choice;
+    }
+    CommandResult replace_file(const std::string& path, std::string_view bytes) override {
+        calls.push_back("write:" + path + "|" + std::string(bytes));
+        return write_fails;
+    }
 };
 
 }  // namespace
 
 TEST(Dispatch, AcceptedCallsRunWithTheirArguments) {
-    struct Case { const char* name; const char* args; const char* call; const char* result; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* call;
+        const char* result;
+    } cases[] = {
         {"copy_to_clipboard", R"({"value":"1016,1904,-756"})", "copy:1016,1904,-756", "null"},
         {"copy_to_clipboard", R"({"value":"","extra":[1,2]})", "copy:", "null"},
         {"close_window", "{}", "close", "null"},
@@ -56,7 +85,11 @@ TEST(Dispatch, AcceptedCallsRunWithTheirArguments) {
 }
 
 TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
-    struct Case { const char* name; const char* args; const char* must_name; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* must_name;
+    } cases[] = {
         {"resize_window", R"({"width":500})", "height"},
         {"resize_window", R"({"width":"500","height":600})", "width"},
         {"resize_window", R"({"width":null,"height":600})", "width"},
@@ -79,7 +112,8 @@ TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
         auto reply = dispatch_command(c.name, args_of(c.args), r);
         EXPECT_FALSE(reply.ok) << c.name << " " << c.args;
         EXPECT_NE(reply.value.find(c.must_name), std::string::npos) << reply.value;
-        if (std::string_view(c.name).starts_with("copy_to") || std::string_view(c.name).starts_with("resize")) {
+        if (std::string_view(c.name).starts_with("copy_to") ||
+            std::string_view(c.name).starts_with("resize")) {
             EXPECT_NE(reply.value.find(c.name), std::string::npos) << reply.value;
         }
         EXPECT_TRUE(r.calls.empty()) << c.name << " ran " << r.calls.size();
@@ -87,7 +121,10 @@ TEST(Dispatch, RejectedCallsNameTheArgumentAndRunNothing) {
 }
 
 TEST(Dispatch, SizesOutsideTheSharedRuleNeverReachTheHost) {
-    struct Case { const char* args; const char* text; } cases[] = {
+    struct Case {
+        const char* args;
+        const char* text;
+    } cases[] = {
         {R"({"width":0,"height":600})", "window size out of range: 0.000000 x 600.000000"},
         {R"({"width":-0.0,"height":600})", "window size out of range: -0.000000 x 600.000000"},
         {R"({"width":500,"height":0.999})", "window size out of range: 500.000000 x 0.999000"},
@@ -105,10 +142,13 @@ TEST(Dispatch, SizesOutsideTheSharedRuleNeverReachTheHost) {
 TEST(Commands, WindowSizeRule) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
-    struct Case { double w, h; bool allowed; } cases[] = {
-        {1, 1, true},          {500, 600, true},    {1e308, 1e308, true},  // upper limits are the platform's
-        {0.9999, 600, false},  {500, 0, false},     {-0.0, 600, false},    {-1, -1, false},
-        {nan, 600, false},     {500, nan, false},   {inf, 600, false},     {500, -inf, false},
+    struct Case {
+        double w, h;
+        bool allowed;
+    } cases[] = {
+        {1, 1, true},         {500, 600, true},  {1e308, 1e308, true},  // upper limits are the platform's
+        {0.9999, 600, false}, {500, 0, false},   {-0.0, 600, false},   {-1, -1, false},
+        {nan, 600, false},    {500, nan, false}, {inf, 600, false},    {500, -inf, false},
     };
     for (const auto& c : cases) {
         const auto allowed = check_window_size(c.w, c.h);
@@ -131,8 +171,8 @@ TEST(Dispatch, CommandErrorsComeBackAsTheirText) {
 TEST(Commands, UrlFilterIsAPlainPrefixTest) {
     for (const char* ok : {"http://", "https://", "https://x.test/a?b", "http://localhost"})
         EXPECT_TRUE(url_scheme_allowed(ok)) << ok;
-    for (const char* no : {"HTTP://x", "Https://x", "ftp://x", "mailto:a@b", "file:///etc/passwd", "example.org",
-                           "", " https://x", "javascript:alert(1)", "https:/x"})
+    for (const char* no : {"HTTP://x", "Https://x", "ftp://x", "mailto:a@b", "file:///etc/passwd",
+                           "example.org", "", " https://x", "javascript:alert(1)", "https:/x"})
         EXPECT_FALSE(url_scheme_allowed(no)) << no;
 }
 
@@ -141,4 +181,83 @@ TEST(Commands, PortableMarkInFileName) {
     EXPECT_TRUE(file_name_marks_portable("便携"));
     EXPECT_FALSE(file_name_marks_portable("tarrowin.exe"));
     EXPECT_FALSE(file_name_marks_portable("便 携.exe"));
+}
+
+TEST(SaveFile, AsksWhereThenWritesTheTextThereAndAnswersThePath) {
+    const char* args = R"({"title":"导出进度","name":"tarrowin-进度-2026-12-15.json","text":"{\"a\":true}"})";
+    Recorder r;
+    auto reply = dispatch_command("save_file", args_of(args), r);
+    ASSERT_TRUE(reply.ok) << reply.value;
+    EXPECT_EQ(json::parse(reply.value), "/home/u/tarrowin-进度.json");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"dialog:导出进度|tarrowin-进度-2026-12-15.json",
+                                                 "write:/home/u/tarrowin-进度.json|{\"a\":true}"}));
+
+    // Cancelled: null, nothing written.
+    Recorder cancelled;
+    cancelled.choice = std::optional<std::string>();
+    reply = dispatch_command("save_file", args_of(args), cancelled);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.value, "null");
+    EXPECT_EQ(cancelled.calls.size(), 1u);
+
+    // A path the system gave in another encoding still answers valid JSON.
+    Recorder latin;
+    latin.choice = std::optional<std::string>("/home/u/caf\xE9.json");
+    reply = dispatch_command("save_file", args_of(args), latin);
+    ASSERT_TRUE(reply.ok);
+    EXPECT_EQ(json::parse(reply.value), "/home/u/caf\xEF\xBF\xBD.json");
+    EXPECT_EQ(latin.calls.at(1), "write:/home/u/caf\xE9.json|{\"a\":true}") << "written where chosen";
+}
+
+TEST(SaveFile, FailuresNameTheirReason) {
+    const char* args = R"({"title":"导出进度","name":"p.json","text":"x"})";
+    Recorder no_dialog;
+    no_dialog.choice = std::unexpected(std::string("已有一个保存窗口打开"));
+    auto reply = dispatch_command("save_file", args_of(args), no_dialog);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, "无法打开保存窗口：已有一个保存窗口打开");
+    EXPECT_EQ(no_dialog.calls.size(), 1u) << "nothing written";
+
+    Recorder full;
+    full.write_fails = std::unexpected(std::string("No space left on device"));
+    reply = dispatch_command("save_file", args_of(args), full);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, "保存失败：No space left on device");
+}
+
+TEST(SaveFile, RefusedArgumentsOpenNoDialog) {
+    struct Case {
+        const char* args;
+        const char* must_name;
+    } cases[] = {
+        {R"({"name":"p.json","text":"x"})", "title"},
+        {R"({"title":"t","text":"x"})", "name"},
+        {R"({"title":"t","name":"p.json"})", "text"},
+        {R"({"title":"t","name":"p.json","text":{"a":true}})", "text"},
+        {R"({"title":1,"name":"p.json","text":"x"})", "title"},
+        {R"({"title":"t","name":"../p.json","text":"x"})", "plain file name"},
+        {R"({"title":"t","name":"/etc/p.json","text":"x"})", "plain file name"},
+        {R"({"title":"t","name":"C:\\p.json","text":"x"})", "plain file name"},
+        {R"({"title":"t","name":"","text":"x"})", "plain file name"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        auto reply = dispatch_command("save_file", args_of(c.args), r);
+        EXPECT_FALSE(reply.ok) << c.args;
+        EXPECT_NE(reply.value.find(c.must_name), std::string::npos) << reply.value;
+        EXPECT_TRUE(r.calls.empty()) << c.args;
+    }
+}
+
+TEST(Commands, SuggestedFileNameRule) {
+    const std::vector<std::string> allowed = {"tarrowin-进度-2026-12-15.json", "p", "a b.json", ".hidden",
+                                              std::string(255, 'a')};
+    for (const auto& ok : allowed) EXPECT_TRUE(suggested_file_name_allowed(ok)) << ok;
+    for (const char* no :
+         {"", ".", "..", "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "a\tb", "a\nb",
+          "a\x7f"
+          "b",
+          "p.json.", "p.json "})
+        EXPECT_FALSE(suggested_file_name_allowed(no)) << no;
+    EXPECT_FALSE(suggested_file_name_allowed(std::string(256, 'a')));
 }

@@ -3,11 +3,13 @@
 
 #include "core/log.h"
 #include "core/notice.h"
+#include "memory_platform.h"
 
 #include <map>
 #include <set>
 
 using namespace tarrowin;
+using tarrowin::test_support::MemoryPlatform;
 
 TEST(Log, LineFormat) {
     EXPECT_EQ(format_log_line({2026, 3, 7, 9, 5, 2}, "页面加载完成"), "2026-03-07 09:05:02  页面加载完成\n");
@@ -35,55 +37,6 @@ TEST(Log, Header) {
     EXPECT_EQ(setup_line("WebKitGTK"), "WebKitGTK setup 完成（窗口/WebView 已建）");
 }
 
-namespace {
-
-// A platform whose files live in memory: folders that may be written to, files with contents.
-struct MemoryPlatform : Platform {
-    std::string separators = "/";
-    std::optional<std::string> exe, state, temp;
-    std::set<std::string> writable;  // folders in which files can be created
-    std::map<std::string, std::string> files;
-
-    ShellResult run_shell(const AppConfig&, const ShellCallbacks&) override { return {}; }
-    std::string_view shell_word() const override { return "Test"; }
-    std::string web_runtime_line() override { return "Test = 1"; }
-    bool web_runtime_found() override { return true; }
-    std::optional<std::string> executable_path() override { return exe; }
-    std::string_view path_separators() const override { return separators; }
-    std::optional<std::string> user_state_folder() override { return state; }
-    std::optional<std::string> temp_folder() override { return temp; }
-    LocalTime local_time() override { return {2026, 12, 16, 8, 30, 0}; }
-    bool make_folders(const std::string& folder) override {
-        for (const auto& w : writable)
-            if (folder == w || folder.starts_with(w + separators[0])) {
-                writable.insert(folder);
-                return true;
-            }
-        return false;
-    }
-    bool can_append(const std::string& path) override {
-        if (!writable.contains(std::string(parent_folder(*this, path)))) return false;
-        files[path];
-        return true;
-    }
-    std::optional<std::uint64_t> file_size(const std::string& path) override {
-        auto f = files.find(path);
-        if (f == files.end()) return std::nullopt;
-        return f->second.size();
-    }
-    void truncate_file(const std::string& path) override { files[path].clear(); }
-    void append_to_file(const std::string& path, std::string_view bytes) override { files[path] += bytes; }
-    void show_notice_box(std::string_view, std::string_view) override {}
-    void install_crash_handler() override {}
-    void name_this_thread(const char*) override {}
-    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {
-        fn(arg);
-        return {};
-    }
-};
-
-}  // namespace
-
 TEST(LogPlace, BesideTheExecutableElseTheStateFolderElseTemp) {
     struct Case {
         const char* name;
@@ -92,7 +45,10 @@ TEST(LogPlace, BesideTheExecutableElseTheStateFolderElseTemp) {
         std::optional<std::string> want;
     } cases[] = {
         {"exe folder writable", {"/opt/t", "/home/u/.local/state", "/tmp"}, true, "/opt/t/启动日志.txt"},
-        {"exe folder read-only", {"/home/u/.local/state", "/tmp"}, true, "/home/u/.local/state/Tarrowin/启动日志.txt"},
+        {"exe folder read-only",
+         {"/home/u/.local/state", "/tmp"},
+         true,
+         "/home/u/.local/state/Tarrowin/启动日志.txt"},
         {"no state folder known", {"/tmp"}, false, "/tmp/启动日志.txt"},
         {"state folder read-only", {"/tmp"}, true, "/tmp/启动日志.txt"},
         {"nowhere", {}, true, std::nullopt},
@@ -116,7 +72,9 @@ TEST(LogPlace, WindowsSeparatorsAndAnExecutableWithoutAFolder) {
     p.exe = "C:\\Games\\tarrowin.exe";
     p.state = "C:\\Users\\u\\AppData\\Local";
     p.writable = {"C:\\Users\\u\\AppData\\Local"};
-    EXPECT_EQ(log_candidates(p), (std::vector<std::string>{"C:\\Games\\启动日志.txt", "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt"}));
+    EXPECT_EQ(log_candidates(p),
+              (std::vector<std::string>{"C:\\Games\\启动日志.txt",
+                                        "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt"}));
     EXPECT_EQ(log_file_path(p), "C:\\Users\\u\\AppData\\Local\\Tarrowin\\启动日志.txt");
     p.exe = "tarrowin.exe";  // no folder to put a log beside
     EXPECT_EQ(log_candidates(p).size(), 1u);
@@ -130,7 +88,8 @@ TEST(LogPlace, AFileOverTheLimitIsEmptiedBeforeTheNextLine) {
         p.files["/opt/t/启动日志.txt"] = std::string(size, 'x');
         append_log_line(p, "line");
         const std::string& log = p.files["/opt/t/启动日志.txt"];
-        EXPECT_EQ(log.size(), (size > 65536 ? 0 : size) + std::string("2026-12-16 08:30:00  line\n").size()) << size;
+        EXPECT_EQ(log.size(), (size > 65536 ? 0 : size) + std::string("2026-12-16 08:30:00  line\n").size())
+            << size;
         EXPECT_TRUE(log.ends_with("  line\n"));
     }
 }

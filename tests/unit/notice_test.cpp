@@ -7,8 +7,10 @@ using namespace tarrowin;
 
 TEST(Notice, FatalBoxWithRuntime) {
     EXPECT_EQ(fatal_box_text(true, "src/x.cpp:1:2\nboom", std::string("/t/启动日志.txt")),
-              "程序遇到了没能处理的错误。\n\nsrc/x.cpp:1:2\nboom\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n/t/启动日志.txt");
-    EXPECT_EQ(fatal_box_text(true, "m", std::nullopt), "程序遇到了没能处理的错误。\n\nm\n\n（按 Ctrl+C 可复制本框文字）");
+              "程序遇到了没能处理的错误。\n\nsrc/x.cpp:1:2\nboom\n\n（按 Ctrl+C "
+              "可复制本框文字）\n\n详细记录已写入：\n/t/启动日志.txt");
+    EXPECT_EQ(fatal_box_text(true, "m", std::nullopt),
+              "程序遇到了没能处理的错误。\n\nm\n\n（按 Ctrl+C 可复制本框文字）");
 }
 
 TEST(Notice, FatalBoxWithoutRuntimeHasTheSevenLineIntro) {
@@ -35,8 +37,10 @@ TEST(Notice, CrashTexts) {
     EXPECT_EQ(crash_code_line(0), "原生崩溃，异常码 0x00000000");
     EXPECT_EQ(crash_code_line(11), "原生崩溃，异常码 0x0000000B");
     EXPECT_EQ(crash_box_text(0xC0000005u, std::nullopt),
-              "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0xC0000005\n\n（按 Ctrl+C 可复制本框文字）\n\n");
+              "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0xC0000005\n\n（按 Ctrl+C "
+              "可复制本框文字）\n\n");
     EXPECT_EQ(crash_box_text(5, std::string("/l")),
-              "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0x00000005\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n/l");
+              "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0x00000005\n\n（按 Ctrl+C "
+              "可复制本框文字）\n\n详细记录已写入：\n/l");
     EXPECT_EQ(internal_error_message("src/a.cpp", 12, 5, "bad"), "src/a.cpp:12:5\nbad");
 }

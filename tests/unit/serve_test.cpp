@@ -46,7 +46,8 @@ struct Packed {
     explicit Packed(const std::string& s) {
         bytes.resize(BrotliEncoderMaxCompressedSize(s.size()) + 16);
         size_t n = bytes.size();
-        BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, s.size(), reinterpret_cast<const uint8_t*>(s.data()), &n,
+        BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, s.size(),
+                              reinterpret_cast<const uint8_t*>(s.data()), &n,
                               reinterpret_cast<uint8_t*>(bytes.data()));
         bytes.resize(n);
     }
@@ -97,16 +98,20 @@ TEST(Serve, EachAnswerHasAFreshNonceAndTheScriptHash) {
         EXPECT_NE(csp.find("connect-src 'none'"), std::string::npos);
         EXPECT_NE(csp.find("script-src-attr 'unsafe-inline';"), std::string::npos);
     }
-    EXPECT_NE(a->csp->find("style-src 'self' 'unsafe-inline' 'nonce-" + ma[1].str() + "';"), std::string::npos);
+    EXPECT_NE(a->csp->find("style-src 'self' 'unsafe-inline' 'nonce-" + ma[1].str() + "';"),
+              std::string::npos);
     EXPECT_NE(b->csp->find("'nonce-" + mb[1].str() + "'"), std::string::npos);
 }
 
 TEST(Serve, FallbacksAndMissingIndex) {
     Packed page("<html>docs</html>"), guide("<html>guide</html>"), css("p{}");
     const EmbeddedAsset table[] = {
-        {"/docs.html", "text/html", reinterpret_cast<const unsigned char*>(page.bytes.data()), page.bytes.size(), 17, nullptr},
-        {"/guide/index.html", "text/html", reinterpret_cast<const unsigned char*>(guide.bytes.data()), guide.bytes.size(), 18, nullptr},
-        {"/a.css", "text/css", reinterpret_cast<const unsigned char*>(css.bytes.data()), css.bytes.size(), 3, nullptr},
+        {"/docs.html", "text/html", reinterpret_cast<const unsigned char*>(page.bytes.data()),
+         page.bytes.size(), 17, nullptr},
+        {"/guide/index.html", "text/html", reinterpret_cast<const unsigned char*>(guide.bytes.data()),
+         guide.bytes.size(), 18, nullptr},
+        {"/a.css", "text/css", reinterpret_cast<const unsigned char*>(css.bytes.data()), css.bytes.size(), 3,
+         nullptr},
     };
     EXPECT_EQ(serve_request(table, kContentSecurityPolicy, "/docs")->body, "<html>docs</html>");
     EXPECT_EQ(serve_request(table, kContentSecurityPolicy, "/guide/")->body, "<html>guide</html>");
@@ -118,21 +123,33 @@ TEST(Serve, FallbacksAndMissingIndex) {
 }
 
 TEST(Serve, PathNormalisation) {
-    struct Case { const char* raw; const char* want; } cases[] = {
-        {"/", "index.html"}, {"", "index.html"}, {"/a/", "a"}, {"/a//", "a/"},
-        {"/%E4%BE%BF%E6%90%BA", "便携"}, {"/%zz", "%zz"}, {"/%4", "%4"},
-        {"/%FF", "\xEF\xBF\xBD"}, {"/%E4%BE", "\xEF\xBF\xBD\xEF\xBF\xBD"}, {"%2Fx", "x"},
+    struct Case {
+        const char* raw;
+        const char* want;
+    } cases[] = {
+        {"/", "index.html"},
+        {"", "index.html"},
+        {"/a/", "a"},
+        {"/a//", "a/"},
+        {"/%E4%BE%BF%E6%90%BA", "便携"},
+        {"/%zz", "%zz"},
+        {"/%4", "%4"},
+        {"/%FF", "\xEF\xBF\xBD"},
+        {"/%E4%BE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"%2Fx", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(normalize_request_path(c.raw), c.want) << c.raw;
 }
 
 TEST(Policy, NoncePerOccurrenceAndSelfAddedOnce) {
     std::uint64_t n = 0;
-    auto r = apply_policy("style-src 'unsafe-inline'; script-src 'self'", "<a __BRIDGE_STYLE_NONCE__ __BRIDGE_STYLE_NONCE__>",
-                          {"'sha256-x'"}, [&] { return ++n; });
+    auto r = apply_policy("style-src 'unsafe-inline'; script-src 'self'",
+                          "<a __BRIDGE_STYLE_NONCE__ __BRIDGE_STYLE_NONCE__>", {"'sha256-x'"},
+                          [&] { return ++n; });
     EXPECT_EQ(r.body, "<a 1 2>");
     EXPECT_EQ(r.header, "style-src 'unsafe-inline' 'self' 'nonce-1' 'nonce-2'; script-src 'self' 'sha256-x'");
-    auto none = apply_policy("default-src 'none'", "__BRIDGE_STYLE_NONCE__", {"'sha256-x'"}, [&] { return ++n; });
+    auto none =
+        apply_policy("default-src 'none'", "__BRIDGE_STYLE_NONCE__", {"'sha256-x'"}, [&] { return ++n; });
     EXPECT_EQ(none.body, "__BRIDGE_STYLE_NONCE__");  // no style-src: nothing to fill
     EXPECT_EQ(none.header, "default-src 'none'");
 }

@@ -61,7 +61,8 @@ struct Holder {
         std::wstring cmd = L"\"" + std::wstring(self) + L"\" --hold-clipboard " + std::to_wstring(ms);
         STARTUPINFOW si{};
         si.cb = sizeof si;
-        EXPECT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        EXPECT_TRUE(
+            CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
         EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
         CloseHandle(ready);
     }
@@ -99,7 +100,8 @@ TEST(Clipboard, EmptyTextIsOneZeroUnitInATwoByteBlock) {
 TEST(Clipboard, BusyForHalfASecondFailsAndLeavesThePreviousContent) {
     ASSERT_TRUE(win_copy_to_clipboard("before").has_value());
     Holder other(500);
-    EXPECT_EQ(win_copy_to_clipboard("after"), std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")));
+    EXPECT_EQ(win_copy_to_clipboard("after"),
+              std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")));
     WaitForSingleObject(other.pi.hProcess, 10000);
     EXPECT_EQ(unicode_text(), L"before");
 }
@@ -113,12 +115,14 @@ TEST(Clipboard, ReleasedWithinTheRetriesSucceeds) {
 
 TEST(Clipboard, PutFormatRefusedByTheSystemFreesItsBlock) {
     // Without an open clipboard SetClipboardData fails: the format number is in the text.
-    EXPECT_EQ(put_clipboard_format(CF_UNICODETEXT, L"x", 4), std::unexpected(std::string("写入剪贴板失败(格式 13)")));
+    EXPECT_EQ(put_clipboard_format(CF_UNICODETEXT, L"x", 4),
+              std::unexpected(std::string("写入剪贴板失败(格式 13)")));
 }
 
 TEST(OpenUrl, RefusesAllButHttpAndHttpsWithoutCallingTheSystem) {
-    for (const char* url : {"HTTP://example.org", "Https://example.org", "ftp://example.org", "mailto:a@example.org",
-                            "file:///C:/Windows/notepad.exe", "example.org", "", "calc.exe"})
+    for (const char* url :
+         {"HTTP://example.org", "Https://example.org", "ftp://example.org", "mailto:a@example.org",
+          "file:///C:/Windows/notepad.exe", "example.org", "", "calc.exe"})
         EXPECT_EQ(win_open_url(url), std::unexpected(std::string("只允许打开 http/https 链接"))) << url;
 }
 
@@ -164,7 +168,8 @@ TEST(Resources, VersionAndIconGroup) {
         wchar_t* v = nullptr;
         UINT n = 0;
         const std::wstring path = std::wstring(L"\\StringFileInfo\\080404b0\\") + key;
-        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&v), &n) ? std::wstring(v) : L"";
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&v), &n) ? std::wstring(v)
+                                                                                           : L"";
     };
     EXPECT_EQ(str(L"ProductName"), L"Tarrowin");
     EXPECT_EQ(str(L"FileDescription"), L"Tarrowin");
@@ -176,7 +181,8 @@ TEST(Resources, VersionAndIconGroup) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--hold-clipboard") == 0) {
         // Another program holding the clipboard open with its own window, as programs do.
-        HWND own = CreateWindowW(L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        HWND own =
+            CreateWindowW(L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         if (!OpenClipboard(own)) return 2;
         HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"tarrowin-test-clipboard-held");
         if (ready) SetEvent(ready);

@@ -14,10 +14,10 @@
 
 #include "core/log.h"
 #include "diag/diagnostics.h"
-#include "windows/win32_platform.h"
-#include "windows/wv2_runtime_check.h"
 #include "test_support.h"
+#include "windows/win32_platform.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_runtime_check.h"
 
 using namespace tarrowin;
 using test::count;
@@ -30,7 +30,8 @@ struct Child {
     PROCESS_INFORMATION pi{};
     std::wstring dir, exe;
     // Copies this program into `dir` and runs it with `mode`; `env` adds variables.
-    Child(const std::wstring& folder, const wchar_t* mode, const std::wstring& env_extra = L"") : dir(folder) {
+    Child(const std::wstring& folder, const wchar_t* mode, const std::wstring& env_extra = L"")
+        : dir(folder) {
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         exe = dir + L"\\diag-child.exe";
@@ -48,15 +49,16 @@ struct Child {
         for (wchar_t* e = GetEnvironmentStringsW(); *e; e += wcslen(e) + 1) {
             const std::wstring var(e), name = var.substr(0, var.find(L'=', 1) + 1);
             bool replaced = false;
-            for (const auto& x : extra) replaced = replaced || _wcsnicmp(x.c_str(), name.c_str(), name.size()) == 0;
+            for (const auto& x : extra)
+                replaced = replaced || _wcsnicmp(x.c_str(), name.c_str(), name.size()) == 0;
             if (!replaced) block += var + L'\0';
         }
         for (const auto& x : extra) block += x + L'\0';
         block += L'\0';
         STARTUPINFOW si{};
         si.cb = sizeof si;
-        EXPECT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                                   nullptr, &si, &pi));
+        EXPECT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                   block.data(), nullptr, &si, &pi));
     }
     ~Child() {
         TerminateProcess(pi.hProcess, 99);
@@ -95,7 +97,6 @@ const std::wstring kLogName = to_wide(kLogFileName);
 // not stop the root user these tests run as).
 void read_only_file(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
 
-
 }  // namespace
 
 TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
@@ -106,11 +107,27 @@ TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
     EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
     const std::string text = c.read_and_ok(box);
     const std::string log_path = to_utf8(c.dir + L"\\" + kLogName);
-    EXPECT_EQ(text, "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0xC0000005\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path);
+    EXPECT_EQ(text,
+              "程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0xC0000005\n\n（按 Ctrl+C "
+              "可复制本框文字）\n\n详细记录已写入：\n" +
+                  log_path);
     EXPECT_EQ(c.exit_code(), 0xC0000005u);
     const std::string log = read_all(c.dir + L"\\" + kLogName);
     EXPECT_NE(log.find("  -------- 程序崩溃 --------\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  原生崩溃，异常码 0xC0000005\n"), std::string::npos) << log;
+}
+
+TEST(Crash, StackOverflowOnTheUiThreadOrAHostThreadIsLoggedAndExplained) {
+    for (const wchar_t* mode : {L"--overflow", L"--thread-overflow"}) {
+        SCOPED_TRACE(to_utf8(mode));
+        Child c(temp_dir(L"overflow"), mode);
+        HWND box = c.find_box(L"Tarrowin - 崩溃");
+        ASSERT_TRUE(box);
+        EXPECT_NE(c.read_and_ok(box).find("原生崩溃，异常码 0xC00000FD"), std::string::npos);
+        EXPECT_EQ(c.exit_code(), 0xC00000FDu);
+        EXPECT_NE(read_all(c.dir + L"\\" + kLogName).find("  原生崩溃，异常码 0xC00000FD\n"),
+                  std::string::npos);
+    }
 }
 
 TEST(Crash, WithoutAnyLogPlaceTheBoxHasNoLogNote) {
@@ -119,7 +136,8 @@ TEST(Crash, WithoutAnyLogPlaceTheBoxHasNoLogNote) {
     const std::wstring dir = temp_dir(L"nolog"), other = temp_dir(L"nolog-env");
     read_only_file(dir + L"\\" + kLogName);
     read_only_file(other + L"\\" + kLogName);
-    CloseHandle(CreateFileW((other + L"\\Tarrowin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    CloseHandle(
+        CreateFileW((other + L"\\Tarrowin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     Child c(dir, L"--crash", L"LOCALAPPDATA=" + other + L";TEMP=" + other);
     HWND box = c.find_box(L"Tarrowin - 崩溃");
     ASSERT_TRUE(box);
@@ -181,7 +199,10 @@ TEST(Fatal, ReportEndsWithExitCodeOneAfterTheBox) {
     ASSERT_TRUE(box);
     const std::string text = c.read_and_ok(box);
     EXPECT_EQ(text.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好", 0), 0u) << text;
-    EXPECT_NE(text.find("下面这行是系统报的原始错误：\n\nFailed to setup app: probe\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("下面这行是系统报的原始错误：\n\nFailed to setup app: probe\n\n（按 Ctrl+C "
+                        "可复制本框文字）\n\n详细记录已写入：\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(c.exit_code(), 1u);
     const std::string log = read_all(dir + L"\\" + kLogName);
     EXPECT_NE(log.find("  -------- 启动失败 --------\n"), std::string::npos);
@@ -206,6 +227,16 @@ TEST(Fatal, TwoThreadsFailingAtOnceGiveOneReport) {
     EXPECT_EQ(count(read_all(dir + L"\\" + kLogName), "-------- 启动失败 --------"), 1);
 }
 
+// A real stack overflow: each call keeps a frame the compiler cannot drop, and the end test is
+// one the compiler cannot see through.
+volatile unsigned g_overflow_floor = 0;
+[[gnu::noinline]] unsigned overflow(unsigned depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth == g_overflow_floor) return frame[0];
+    return overflow(depth + 1) + frame[depth % sizeof frame];
+}
+
 int main(int argc, char** argv) {
     static Win32Platform windows;
     set_platform(windows);
@@ -213,6 +244,16 @@ int main(int argc, char** argv) {
         platform().install_crash_handler();
         volatile int* p = nullptr;
         *p = 1;
+        return 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--overflow") == 0) {
+        platform().install_crash_handler();
+        return static_cast<int>(overflow(1));
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--thread-overflow") == 0) {
+        platform().install_crash_handler();
+        (void)platform().run_on_big_stack(
+            +[](void*) { overflow(1); }, nullptr, std::size_t{256} << 10);
         return 3;
     }
     if (argc == 2 && std::strcmp(argv[1], "--log-line") == 0) {
@@ -225,8 +266,16 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--two-failures") == 0) {
         std::atomic<bool> go{false};
-        std::thread a([&] { while (!go) {} report_fatal("failure A"); });
-        std::thread b([&] { while (!go) {} report_fatal("failure B"); });
+        std::thread a([&] {
+            while (!go) {
+            }
+            report_fatal("failure A");
+        });
+        std::thread b([&] {
+            while (!go) {
+            }
+            report_fatal("failure B");
+        });
         go = true;
         a.join();
         b.join();

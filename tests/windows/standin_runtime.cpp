@@ -35,9 +35,9 @@ using tarrowin::to_wide;
 namespace {
 
 nlohmann::json g_record = nlohmann::json::object();  // what the adapter asked for
-std::map<std::string, HRESULT> g_failures;            // calls a test made fail
-DWORD g_thread = 0;                                   // the runtime's (creating) thread
-HWND g_queue = nullptr;                               // its message-only window
+std::map<std::string, HRESULT> g_failures;           // calls a test made fail
+DWORD g_thread = 0;                                  // the runtime's (creating) thread
+HWND g_queue = nullptr;                              // its message-only window
 std::deque<std::function<void()>> g_jobs;
 
 constexpr UINT kRunJob = WM_APP + 0x57;
@@ -146,10 +146,10 @@ HRESULT refusal(const char* call) {
     const auto f = g_failures.find(call);
     return f == g_failures.end() ? S_OK : f->second;
 }
-#define REFUSE_OR_GO(call)              \
-    if (HRESULT hr_ = refusal(call)) {  \
-        note("failed", call);           \
-        return hr_;                     \
+#define REFUSE_OR_GO(call)             \
+    if (HRESULT hr_ = refusal(call)) { \
+        note("failed", call);          \
+        return hr_;                    \
     }
 
 LPWSTR co_string(const std::wstring& s) {
@@ -226,13 +226,14 @@ struct Request : Base {
     std::wstring uri;
 };
 const ICoreWebView2WebResourceRequestVtbl* request_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2WebResourceRequestVtbl>([](ICoreWebView2WebResourceRequestVtbl& v) {
-        v.get_Uri = [](ICoreWebView2WebResourceRequest* This, LPWSTR* out) -> HRESULT {
-            REFUSE_OR_GO("WebResourceRequest.get_Uri");
-            *out = co_string(self<Request>(This)->uri);
-            return S_OK;
-        };
-    });
+    static const auto* table =
+        make_vtable<ICoreWebView2WebResourceRequestVtbl>([](ICoreWebView2WebResourceRequestVtbl& v) {
+            v.get_Uri = [](ICoreWebView2WebResourceRequest* This, LPWSTR* out) -> HRESULT {
+                REFUSE_OR_GO("WebResourceRequest.get_Uri");
+                *out = co_string(self<Request>(This)->uri);
+                return S_OK;
+            };
+        });
     return table;
 }
 
@@ -245,22 +246,25 @@ struct RequestArgs : Base {
     }
 };
 const ICoreWebView2WebResourceRequestedEventArgsVtbl* request_args_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2WebResourceRequestedEventArgsVtbl>([](ICoreWebView2WebResourceRequestedEventArgsVtbl& v) {
-        v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* This, ICoreWebView2WebResourceRequest** out) -> HRESULT {
-            REFUSE_OR_GO("get_Request");
-            auto* r = self<RequestArgs>(This)->request;
-            add_ref(r);
-            *out = reinterpret_cast<ICoreWebView2WebResourceRequest*>(r);
-            return S_OK;
-        };
-        v.put_Response = [](ICoreWebView2WebResourceRequestedEventArgs* This, ICoreWebView2WebResourceResponse* r) -> HRESULT {
-            REFUSE_OR_GO("put_Response");
-            if (r) add_ref(r);
-            release(self<RequestArgs>(This)->response);
-            self<RequestArgs>(This)->response = self<Response>(r);
-            return S_OK;
-        };
-    });
+    static const auto* table = make_vtable<ICoreWebView2WebResourceRequestedEventArgsVtbl>(
+        [](ICoreWebView2WebResourceRequestedEventArgsVtbl& v) {
+            v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* This,
+                               ICoreWebView2WebResourceRequest** out) -> HRESULT {
+                REFUSE_OR_GO("get_Request");
+                auto* r = self<RequestArgs>(This)->request;
+                add_ref(r);
+                *out = reinterpret_cast<ICoreWebView2WebResourceRequest*>(r);
+                return S_OK;
+            };
+            v.put_Response = [](ICoreWebView2WebResourceRequestedEventArgs* This,
+                                ICoreWebView2WebResourceResponse* r) -> HRESULT {
+                REFUSE_OR_GO("put_Response");
+                if (r) add_ref(r);
+                release(self<RequestArgs>(This)->response);
+                self<RequestArgs>(This)->response = self<Response>(r);
+                return S_OK;
+            };
+        });
     return table;
 }
 
@@ -270,26 +274,29 @@ struct MessageArgs : Base {
     bool is_string = true;
 };
 const ICoreWebView2WebMessageReceivedEventArgsVtbl* message_args_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>([](ICoreWebView2WebMessageReceivedEventArgsVtbl& v) {
-        v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
-            REFUSE_OR_GO("WebMessage.get_Source");
-            *out = co_string(self<MessageArgs>(This)->source);
-            return S_OK;
-        };
-        v.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
-            REFUSE_OR_GO("get_WebMessageAsJson");
-            const auto* m = self<MessageArgs>(This);
-            *out = co_string(m->is_string ? to_wide(nlohmann::json(to_utf8(m->text)).dump()) : m->text);
-            return S_OK;
-        };
-        // As the runtime: a message posted as anything but a string cannot be read as one.
-        v.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
-            REFUSE_OR_GO("TryGetWebMessageAsString");
-            const auto* m = self<MessageArgs>(This);
-            *out = m->is_string ? co_string(m->text) : nullptr;
-            return m->is_string ? S_OK : E_INVALIDARG;
-        };
-    });
+    static const auto* table = make_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>(
+        [](ICoreWebView2WebMessageReceivedEventArgsVtbl& v) {
+            v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* This, LPWSTR* out) -> HRESULT {
+                REFUSE_OR_GO("WebMessage.get_Source");
+                *out = co_string(self<MessageArgs>(This)->source);
+                return S_OK;
+            };
+            v.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* This,
+                                        LPWSTR* out) -> HRESULT {
+                REFUSE_OR_GO("get_WebMessageAsJson");
+                const auto* m = self<MessageArgs>(This);
+                *out = co_string(m->is_string ? to_wide(nlohmann::json(to_utf8(m->text)).dump()) : m->text);
+                return S_OK;
+            };
+            // As the runtime: a message posted as anything but a string cannot be read as one.
+            v.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* This,
+                                            LPWSTR* out) -> HRESULT {
+                REFUSE_OR_GO("TryGetWebMessageAsString");
+                const auto* m = self<MessageArgs>(This);
+                *out = m->is_string ? co_string(m->text) : nullptr;
+                return m->is_string ? S_OK : E_INVALIDARG;
+            };
+        });
     return table;
 }
 
@@ -299,27 +306,28 @@ struct StartingArgs : Base {
     bool cancel = false;
 };
 const ICoreWebView2NavigationStartingEventArgsVtbl* starting_args_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2NavigationStartingEventArgsVtbl>([](ICoreWebView2NavigationStartingEventArgsVtbl& v) {
-        v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* This, LPWSTR* out) -> HRESULT {
-            REFUSE_OR_GO("NavigationStarting.get_Uri");
-            *out = co_string(self<StartingArgs>(This)->uri);
-            return S_OK;
-        };
-        v.get_NavigationId = [](ICoreWebView2NavigationStartingEventArgs* This, UINT64* out) -> HRESULT {
-            REFUSE_OR_GO("NavigationStarting.get_NavigationId");
-            *out = self<StartingArgs>(This)->id;
-            return S_OK;
-        };
-        v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* This, BOOL* out) -> HRESULT {
-            *out = self<StartingArgs>(This)->cancel;
-            return S_OK;
-        };
-        v.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* This, BOOL b) -> HRESULT {
-            REFUSE_OR_GO("put_Cancel");
-            self<StartingArgs>(This)->cancel = b;
-            return S_OK;
-        };
-    });
+    static const auto* table = make_vtable<ICoreWebView2NavigationStartingEventArgsVtbl>(
+        [](ICoreWebView2NavigationStartingEventArgsVtbl& v) {
+            v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* This, LPWSTR* out) -> HRESULT {
+                REFUSE_OR_GO("NavigationStarting.get_Uri");
+                *out = co_string(self<StartingArgs>(This)->uri);
+                return S_OK;
+            };
+            v.get_NavigationId = [](ICoreWebView2NavigationStartingEventArgs* This, UINT64* out) -> HRESULT {
+                REFUSE_OR_GO("NavigationStarting.get_NavigationId");
+                *out = self<StartingArgs>(This)->id;
+                return S_OK;
+            };
+            v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* This, BOOL* out) -> HRESULT {
+                *out = self<StartingArgs>(This)->cancel;
+                return S_OK;
+            };
+            v.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* This, BOOL b) -> HRESULT {
+                REFUSE_OR_GO("put_Cancel");
+                self<StartingArgs>(This)->cancel = b;
+                return S_OK;
+            };
+        });
     return table;
 }
 
@@ -328,17 +336,18 @@ struct CompletedArgs : Base {
     bool success = true;
 };
 const ICoreWebView2NavigationCompletedEventArgsVtbl* completed_args_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>([](ICoreWebView2NavigationCompletedEventArgsVtbl& v) {
-        v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* This, BOOL* out) -> HRESULT {
-            *out = self<CompletedArgs>(This)->success;
-            return S_OK;
-        };
-        v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* This, UINT64* out) -> HRESULT {
-            REFUSE_OR_GO("NavigationCompleted.get_NavigationId");
-            *out = self<CompletedArgs>(This)->id;
-            return S_OK;
-        };
-    });
+    static const auto* table = make_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>(
+        [](ICoreWebView2NavigationCompletedEventArgsVtbl& v) {
+            v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* This, BOOL* out) -> HRESULT {
+                *out = self<CompletedArgs>(This)->success;
+                return S_OK;
+            };
+            v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* This, UINT64* out) -> HRESULT {
+                REFUSE_OR_GO("NavigationCompleted.get_NavigationId");
+                *out = self<CompletedArgs>(This)->id;
+                return S_OK;
+            };
+        });
     return table;
 }
 
@@ -348,21 +357,22 @@ struct NewWindowArgs : Base {
     bool given_window = false;
 };
 const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2NewWindowRequestedEventArgsVtbl>([](ICoreWebView2NewWindowRequestedEventArgsVtbl& v) {
-        v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* This, LPWSTR* out) -> HRESULT {
-            *out = co_string(self<NewWindowArgs>(This)->uri);
-            return S_OK;
-        };
-        v.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* This, BOOL b) -> HRESULT {
-            REFUSE_OR_GO("put_Handled");
-            self<NewWindowArgs>(This)->handled = b;
-            return S_OK;
-        };
-        v.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* This, ICoreWebView2*) -> HRESULT {
-            self<NewWindowArgs>(This)->given_window = true;
-            return S_OK;
-        };
-    });
+    static const auto* table = make_vtable<ICoreWebView2NewWindowRequestedEventArgsVtbl>(
+        [](ICoreWebView2NewWindowRequestedEventArgsVtbl& v) {
+            v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* This, LPWSTR* out) -> HRESULT {
+                *out = co_string(self<NewWindowArgs>(This)->uri);
+                return S_OK;
+            };
+            v.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* This, BOOL b) -> HRESULT {
+                REFUSE_OR_GO("put_Handled");
+                self<NewWindowArgs>(This)->handled = b;
+                return S_OK;
+            };
+            v.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* This, ICoreWebView2*) -> HRESULT {
+                self<NewWindowArgs>(This)->given_window = true;
+                return S_OK;
+            };
+        });
     return table;
 }
 
@@ -374,30 +384,35 @@ struct ProcessFailedArgs : Base {
     COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
 };
 const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2ProcessFailedEventArgs2Vtbl>([](ICoreWebView2ProcessFailedEventArgs2Vtbl& v) {
-        v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs2* This, COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
-            REFUSE_OR_GO("get_ProcessFailedKind");
-            *out = self<ProcessFailedArgs>(This)->kind;
-            return S_OK;
-        };
-        v.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2* This, COREWEBVIEW2_PROCESS_FAILED_REASON* out) -> HRESULT {
-            REFUSE_OR_GO("get_Reason");
-            *out = self<ProcessFailedArgs>(This)->reason;
-            return S_OK;
-        };
-    });
+    static const auto* table = make_vtable<ICoreWebView2ProcessFailedEventArgs2Vtbl>(
+        [](ICoreWebView2ProcessFailedEventArgs2Vtbl& v) {
+            v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs2* This,
+                                         COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
+                REFUSE_OR_GO("get_ProcessFailedKind");
+                *out = self<ProcessFailedArgs>(This)->kind;
+                return S_OK;
+            };
+            v.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2* This,
+                              COREWEBVIEW2_PROCESS_FAILED_REASON* out) -> HRESULT {
+                REFUSE_OR_GO("get_Reason");
+                *out = self<ProcessFailedArgs>(This)->reason;
+                return S_OK;
+            };
+        });
     return table;
 }
 
 void raise_process_failed(int kind, int reason) {
-    auto* args = make<ProcessFailedArgs>("ProcessFailedEventArgs", process_failed_args_vtable(),
-                                         {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2});
+    auto* args = make<ProcessFailedArgs>(
+        "ProcessFailedEventArgs", process_failed_args_vtable(),
+        {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2});
     args->kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind);
     args->reason = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason);
     note("processFailed", std::to_string(kind) + "/" + std::to_string(reason));
     if (g_handlers.process_failed)
-        g_handlers.process_failed->lpVtbl->Invoke(g_handlers.process_failed, reinterpret_cast<ICoreWebView2*>(g_view),
-                                                  reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+        g_handlers.process_failed->lpVtbl->Invoke(
+            g_handlers.process_failed, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
     release(args);
 }
 
@@ -410,26 +425,33 @@ struct View : Base {
 // A navigation of the view: NavigationStarting, then (unless a handler cancelled it) the
 // document changes; NavigationCompleted either way, unsuccessful when cancelled.
 bool run_navigation(const std::wstring& uri) {
-    auto* start = make<StartingArgs>("NavigationStartingEventArgs", starting_args_vtable(), {&IID_ICoreWebView2NavigationStartingEventArgs});
+    auto* start = make<StartingArgs>("NavigationStartingEventArgs", starting_args_vtable(),
+                                     {&IID_ICoreWebView2NavigationStartingEventArgs});
     start->uri = uri;
     start->id = ++g_view->next_navigation;
     if (g_handlers.starting)
-        g_handlers.starting->lpVtbl->Invoke(g_handlers.starting, reinterpret_cast<ICoreWebView2*>(g_view),
-                                            reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(start));
+        g_handlers.starting->lpVtbl->Invoke(
+            g_handlers.starting, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(start));
     const bool cancelled = start->cancel;
-    auto* done = make<CompletedArgs>("NavigationCompletedEventArgs", completed_args_vtable(), {&IID_ICoreWebView2NavigationCompletedEventArgs});
+    auto* done = make<CompletedArgs>("NavigationCompletedEventArgs", completed_args_vtable(),
+                                     {&IID_ICoreWebView2NavigationCompletedEventArgs});
     done->id = start->id;
     done->success = !cancelled;
     release(start);
     if (!cancelled) g_view->source = uri;
     note("navigations", to_utf8(uri) + (cancelled ? " cancelled" : " loaded"));
     if (g_handlers.completed)
-        g_handlers.completed->lpVtbl->Invoke(g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
-                                             reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
+        g_handlers.completed->lpVtbl->Invoke(
+            g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
     release(done);
     if (!cancelled && g_renderer_losses > 0) {
         --g_renderer_losses;
-        later([] { raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED); });
+        later([] {
+            raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                                 COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+        });
     }
     return !cancelled;
 }
@@ -575,17 +597,20 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
 struct Environment : Base {};
 const ICoreWebView2EnvironmentVtbl* environment_vtable() {
     static const auto* table = make_vtable<ICoreWebView2EnvironmentVtbl>([](ICoreWebView2EnvironmentVtbl& v) {
-        v.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
-                                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) -> HRESULT {
+        v.CreateCoreWebView2Controller =
+            [](ICoreWebView2Environment*, HWND parent,
+               ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) -> HRESULT {
             REFUSE_OR_GO("CreateCoreWebView2Controller");
             if (!h) return E_INVALIDARG;
             g_record["parentIsWindow"] = IsWindow(parent) != FALSE;
             add_ref(h);
             later([h, parent] {
-                auto* c = IsWindow(parent) ? make<Controller>("Controller", controller_vtable(),
-                                                             {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
-                                                              &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4})
-                                           : nullptr;
+                auto* c =
+                    IsWindow(parent)
+                        ? make<Controller>("Controller", controller_vtable(),
+                                           {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
+                                            &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4})
+                        : nullptr;
                 h->lpVtbl->Invoke(h, c ? S_OK : HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE),
                                   reinterpret_cast<ICoreWebView2Controller*>(c));
                 release(c);
@@ -593,17 +618,22 @@ const ICoreWebView2EnvironmentVtbl* environment_vtable() {
             });
             return S_OK;
         };
-        v.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status, LPCWSTR reason,
-                                         LPCWSTR headers, ICoreWebView2WebResourceResponse** out) -> HRESULT {
+        v.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status,
+                                         LPCWSTR reason, LPCWSTR headers,
+                                         ICoreWebView2WebResourceResponse** out) -> HRESULT {
             REFUSE_OR_GO("CreateWebResourceResponse");
-            auto* r = make<Response>("WebResourceResponse", response_vtable(), {&IID_ICoreWebView2WebResourceResponse});
+            auto* r = make<Response>("WebResourceResponse", response_vtable(),
+                                     {&IID_ICoreWebView2WebResourceResponse});
             std::string body;
             if (content) {
                 char buf[65536];
                 ULONG n = 0;
                 while (SUCCEEDED(IStream_Read(content, buf, sizeof buf, &n)) && n) body.append(buf, n);
             }
-            r->data = {{"status", status}, {"reason", to_utf8(reason)}, {"headers", to_utf8(headers)}, {"body", body}};
+            r->data = {{"status", status},
+                       {"reason", to_utf8(reason)},
+                       {"headers", to_utf8(headers)},
+                       {"body", body}};
             *out = reinterpret_cast<ICoreWebView2WebResourceResponse*>(r);
             return S_OK;
         };
@@ -643,9 +673,10 @@ HRESULT apartment_refusal() {
 
 extern "C" {
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* h) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR user_data_folder,
+                                             ICoreWebView2EnvironmentOptions*,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* h) {
     if (!h) return E_POINTER;
     if (HRESULT hr = apartment_refusal()) {
         note("refused", "CreateCoreWebView2EnvironmentWithOptions outside a single-threaded apartment");
@@ -658,7 +689,8 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOp
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.lpszClassName = L"StandInWebView2Queue";
     RegisterClassW(&cls);
-    g_queue = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+    g_queue = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance,
+                              nullptr);
     g_record["userDataFolder"] = user_data_folder ? to_utf8(user_data_folder) : "";
     add_ref(h);
     later([h] {
@@ -679,21 +711,28 @@ __declspec(dllexport) void StandIn_Fail(const char* call, HRESULT hr) { g_failur
 
 // A request of the page; the answer as JSON {status, reason, headers, body} or null.
 __declspec(dllexport) int StandIn_Request(const wchar_t* uri, char* out, int cap) {
-    auto* args = make<RequestArgs>("WebResourceRequestedEventArgs", request_args_vtable(), {&IID_ICoreWebView2WebResourceRequestedEventArgs});
-    args->request = make<Request>("WebResourceRequest", request_vtable(), {&IID_ICoreWebView2WebResourceRequest});
+    auto* args = make<RequestArgs>("WebResourceRequestedEventArgs", request_args_vtable(),
+                                   {&IID_ICoreWebView2WebResourceRequestedEventArgs});
+    args->request =
+        make<Request>("WebResourceRequest", request_vtable(), {&IID_ICoreWebView2WebResourceRequest});
     args->request->uri = uri;
     if (g_handlers.resource)
-        g_handlers.resource->lpVtbl->Invoke(g_handlers.resource, reinterpret_cast<ICoreWebView2*>(g_view),
-                                            reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args));
-    const std::string answer = args->response ? args->response->data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "null";
+        g_handlers.resource->lpVtbl->Invoke(
+            g_handlers.resource, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args));
+    const std::string answer =
+        args->response ? args->response->data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                       : "null";
     release(args);
     return give(answer, out, cap);
 }
 
 // A web message from the document at `source`; a null `text` stands for a message posted as a
 // JSON value rather than a string (`json` then holds it).
-__declspec(dllexport) void StandIn_WebMessage(const wchar_t* source, const wchar_t* text, const wchar_t* json) {
-    auto* args = make<MessageArgs>("WebMessageReceivedEventArgs", message_args_vtable(), {&IID_ICoreWebView2WebMessageReceivedEventArgs});
+__declspec(dllexport) void StandIn_WebMessage(const wchar_t* source, const wchar_t* text,
+                                              const wchar_t* json) {
+    auto* args = make<MessageArgs>("WebMessageReceivedEventArgs", message_args_vtable(),
+                                   {&IID_ICoreWebView2WebMessageReceivedEventArgs});
     args->source = source;
     args->is_string = text != nullptr;
     args->text = text ? text : json;
@@ -704,18 +743,22 @@ __declspec(dllexport) void StandIn_WebMessage(const wchar_t* source, const wchar
 }
 
 // The page navigates (a link, a script setting location); 1 when the view went there.
-__declspec(dllexport) int StandIn_Navigate(const wchar_t* uri) { return g_view && run_navigation(uri) ? 1 : 0; }
+__declspec(dllexport) int StandIn_Navigate(const wchar_t* uri) {
+    return g_view && run_navigation(uri) ? 1 : 0;
+}
 
 // One of the runtime's processes failed (COREWEBVIEW2_PROCESS_FAILED_KIND and _REASON values).
 __declspec(dllexport) void StandIn_ProcessFailed(int kind, int reason) { raise_process_failed(kind, reason); }
 
 // The page asks for a new window (window.open, a target=_blank link); 1 when one would open.
 __declspec(dllexport) int StandIn_NewWindow(const wchar_t* uri) {
-    auto* args = make<NewWindowArgs>("NewWindowRequestedEventArgs", new_window_args_vtable(), {&IID_ICoreWebView2NewWindowRequestedEventArgs});
+    auto* args = make<NewWindowArgs>("NewWindowRequestedEventArgs", new_window_args_vtable(),
+                                     {&IID_ICoreWebView2NewWindowRequestedEventArgs});
     args->uri = uri;
     if (g_handlers.new_window)
-        g_handlers.new_window->lpVtbl->Invoke(g_handlers.new_window, reinterpret_cast<ICoreWebView2*>(g_view),
-                                              reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args));
+        g_handlers.new_window->lpVtbl->Invoke(
+            g_handlers.new_window, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args));
     const bool opens = !args->handled || args->given_window;
     release(args);
     return opens ? 1 : 0;

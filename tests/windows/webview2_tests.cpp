@@ -1,8 +1,8 @@
 // The WebView2 adapter's plumbing, driven through the stand-in runtime (WebView2Loader.dll
 // built from standin_runtime.cpp, loaded at run time exactly as the real loader would be).
-#include <objbase.h>
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,8 +12,8 @@
 #include "core/config.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_platform.h"
-#include "windows/wv2_adapter.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_adapter.h"
 #include "windows/wv2_sdk.h"
 
 using namespace tarrowin;
@@ -24,7 +24,9 @@ namespace {
 struct StandIn {
     HMODULE dll = LoadLibraryW(L"WebView2Loader.dll");
     template <class F>
-    F fn(const char* name) { return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name))); }
+    F fn(const char* name) {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+    }
     json record() {
         auto f = fn<int (*)(char*, int)>("StandIn_Record");
         std::string buf(1 << 20, '\0');
@@ -39,7 +41,8 @@ struct StandIn {
     }
     // A string message from the document at `source`.
     void message(const std::string& text, const wchar_t* source = L"http://tarrowin.localhost/index.html") {
-        fn<void (*)(const wchar_t*, const wchar_t*, const wchar_t*)>("StandIn_WebMessage")(source, to_wide(text).c_str(), nullptr);
+        fn<void (*)(const wchar_t*, const wchar_t*, const wchar_t*)>("StandIn_WebMessage")(
+            source, to_wide(text).c_str(), nullptr);
     }
     // A message posted as a JSON value, not a string.
     void json_message(const std::string& value) {
@@ -48,7 +51,9 @@ struct StandIn {
     }
     bool navigate(const wchar_t* uri) { return fn<int (*)(const wchar_t*)>("StandIn_Navigate")(uri) != 0; }
     bool new_window(const wchar_t* uri) { return fn<int (*)(const wchar_t*)>("StandIn_NewWindow")(uri) != 0; }
-    void process_failed(int kind, int reason) { fn<void (*)(int, int)>("StandIn_ProcessFailed")(kind, reason); }
+    void process_failed(int kind, int reason) {
+        fn<void (*)(int, int)>("StandIn_ProcessFailed")(kind, reason);
+    }
     void fail(const char* call, HRESULT hr) { fn<void (*)(const char*, HRESULT)>("StandIn_Fail")(call, hr); }
     // The memory targets the adapter set, in order.
     std::vector<std::string> memory_targets() {
@@ -86,8 +91,13 @@ struct Fixture {
     Fixture() {
         set_platform(windows);  // a failure would be reported through it
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        callbacks.setup = [this]() -> std::optional<std::string> { events.push_back("setup"); return std::nullopt; };
-        callbacks.page_load = [this](PageLoadEvent e) { events.push_back(e == PageLoadEvent::started ? "started" : "finished"); };
+        callbacks.setup = [this]() -> std::optional<std::string> {
+            events.push_back("setup");
+            return std::nullopt;
+        };
+        callbacks.page_load = [this](PageLoadEvent e) {
+            events.push_back(e == PageLoadEvent::started ? "started" : "finished");
+        };
         callbacks.dispatch = [this](std::string_view n, const json& a, CommandHost& h) {
             commands.emplace_back(n);
             return dispatch_command(n, a, h);
@@ -122,7 +132,10 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     EXPECT_EQ(r["parentIsWindow"], true);
     EXPECT_NE(r["userDataFolder"].get<std::string>().find("\\Tarrowin\\WebView2"), std::string::npos) << r;
     // Zoom by keys, wheel and pinch off; the other browser keys left to the runtime.
-    EXPECT_EQ(r["settings"], json({{"zoomControl", false}, {"statusBar", false}, {"pinchZoom", false}, {"nonClientRegions", true}}));
+    EXPECT_EQ(r["settings"], json({{"zoomControl", false},
+                                   {"statusBar", false},
+                                   {"pinchZoom", false},
+                                   {"nonClientRegions", true}}));
     EXPECT_EQ(r["externalDrop"], false);
     EXPECT_EQ(r["background"], json({0, 0, 0, 0}));
     RECT c;
@@ -131,8 +144,9 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     EXPECT_EQ(r["navigate"], json({"http://tarrowin.localhost/index.html"}));
     EXPECT_EQ(r["navigations"], json({"http://tarrowin.localhost/index.html loaded"}));
     EXPECT_EQ(r["filters"], json({"http://tarrowin.localhost/*"}));
-    EXPECT_EQ(r["subscribed"], json({"add_WebResourceRequested", "add_WebMessageReceived", "add_NavigationStarting",
-                                     "add_NavigationCompleted", "add_ProcessFailed", "add_NewWindowRequested"}));
+    EXPECT_EQ(r["subscribed"],
+              json({"add_WebResourceRequested", "add_WebMessageReceived", "add_NavigationStarting",
+                    "add_NavigationCompleted", "add_ProcessFailed", "add_NewWindowRequested"}));
     ASSERT_EQ(r["scripts"].size(), 1u);
     const std::string script = r["scripts"][0];
     EXPECT_NE(script.find("__BRIDGE__"), std::string::npos);
@@ -145,7 +159,8 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
 
     SetWindowPos(f.hwnd, nullptr, 0, 0, 640, 300, SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(f.hwnd, &c);
-    EXPECT_EQ(f.standin.record()["bounds"], json({0, 0, c.right, c.bottom})) << "the web view follows the window";
+    EXPECT_EQ(f.standin.record()["bounds"], json({0, 0, c.right, c.bottom}))
+        << "the web view follows the window";
 }
 
 TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStartFails) {
@@ -167,34 +182,50 @@ TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStar
 
 TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
     Fixture& f = fixture();
-    for (const wchar_t* uri : {L"http://tarrowin.localhost/", L"http://tarrowin.localhost/chest", L"http://tarrowin.localhost/index.html?x=1"}) {
+    for (const wchar_t* uri : {L"http://tarrowin.localhost/", L"http://tarrowin.localhost/chest",
+                               L"http://tarrowin.localhost/index.html?x=1"}) {
         const json a = f.standin.request(uri);
         ASSERT_TRUE(a.is_object()) << to_utf8(uri);
         EXPECT_EQ(a["status"], 200);
         const std::string headers = a["headers"];
         EXPECT_NE(headers.find("Content-Type: text/html"), std::string::npos);
-        EXPECT_NE(headers.find("\r\nContent-Security-Policy: default-src 'self'; script-src 'self' 'unsafe-inline' 'sha256-"), std::string::npos) << headers;
+        EXPECT_NE(headers.find("\r\nContent-Security-Policy: default-src 'self'; script-src 'self' "
+                               "'unsafe-inline' 'sha256-"),
+                  std::string::npos)
+            << headers;
         EXPECT_NE(a["body"].get<std::string>().find("Quillomar(Brimlet免费版)"), std::string::npos);
     }
     const json svg = f.standin.request(L"http://tarrowin.localhost/chest.svg");
     EXPECT_EQ(svg["headers"], "Content-Type: image/svg+xml");
     EXPECT_EQ(svg["body"].get<std::string>().rfind("<?xml", 0), 0u);
-    for (const wchar_t* other : {L"https://elsewhere.example/index.html", L"http://tarrowin.localhost.example/index.html",
-                                 L"http://tarrowin.localhost:8080/index.html"})
-        EXPECT_TRUE(f.standin.request(other).is_null()) << to_utf8(other) << ": other origins are not answered";
+    for (const wchar_t* other :
+         {L"https://elsewhere.example/index.html", L"http://tarrowin.localhost.example/index.html",
+          L"http://tarrowin.localhost:8080/index.html"})
+        EXPECT_TRUE(f.standin.request(other).is_null())
+            << to_utf8(other) << ": other origins are not answered";
 }
 
 TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     Fixture& f = fixture();
     const std::size_t before = f.standin.posted();
+    f.commands.clear();
     f.standin.message(R"({"id":7,"kind":"invoke","cmd":"is_portable","args":{}})");
+    // The command runs once the runtime's event handler has returned (a command may hold a modal
+    // loop, which the runtime does not allow inside its handlers), from the window's queue.
+    EXPECT_TRUE(f.commands.empty()) << "ran inside the runtime's event handler";
+    EXPECT_EQ(f.standin.posted(), before);
     f.standin.message(R"({"id":8,"kind":"invoke","cmd":"nope","args":{}})");
     f.standin.message(R"({"id":9,"kind":"invoke","cmd":"resize_window","args":{"width":300}})");
     f.standin.message(R"({"id":10,"kind":"monitor"})");
+    ASSERT_TRUE(pump_until([&] { return f.standin.posted() == before + 4; })) << f.standin.posted() - before;
+    EXPECT_EQ(f.commands, (std::vector<std::string>{"is_portable", "nope", "resize_window"}))
+        << "in the order they came";
     const json posted = f.standin.record()["posted"];
     ASSERT_EQ(posted.size(), before + 4) << "every message is answered, as a string the page parses";
-    const json a = json::parse(posted[before].get<std::string>()), b = json::parse(posted[before + 1].get<std::string>()),
-               c = json::parse(posted[before + 2].get<std::string>()), d = json::parse(posted[before + 3].get<std::string>());
+    const json a = json::parse(posted[before].get<std::string>()),
+               b = json::parse(posted[before + 1].get<std::string>()),
+               c = json::parse(posted[before + 2].get<std::string>()),
+               d = json::parse(posted[before + 3].get<std::string>());
     EXPECT_EQ(a, json({{"id", 7}, {"ok", true}, {"value", false}}));
     EXPECT_EQ(b["id"], 8);
     EXPECT_EQ(b["ok"], false);
@@ -209,18 +240,29 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     GetClientRect(f.hwnd, &size);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string cases[] = {
-        "", "not json", "null", "[]", "\"text\"", "{}", R"({"id":1})", R"({"id":2,"kind":7})",
-        R"({"id":3,"kind":"invoke"})", R"({"id":4,"kind":"invoke","cmd":["close_window"]})",
+        "",
+        "not json",
+        "null",
+        "[]",
+        "\"text\"",
+        "{}",
+        R"({"id":1})",
+        R"({"id":2,"kind":7})",
+        R"({"id":3,"kind":"invoke"})",
+        R"({"id":4,"kind":"invoke","cmd":["close_window"]})",
         R"({"id":5,"kind":"invoke","cmd":"copy_to_clipboard","args":[1,2]})",
         R"({"id":6,"kind":"invoke","cmd":"copy_to_clipboard","args":{"value":{"nested":[[[{}]]]}}})",
         R"({"id":7,"kind":"invoke","cmd":"resize_window","args":{"width":1e400,"height":10}})",
         R"({"id":8,"kind":"invoke","cmd":"resize_window","args":{"width":-0,"height":10}})",
-        R"({"id":9,"kind":"teleport"})", "{\"id\":10,\"kind\":\"invoke\",\"cmd\":\"open_url\",\"args\":{\"url\":\"\xff\xfe\"}}",
-        "{\"id\":11,\"kind\":\"invoke\",\"cmd\":\"close_window\",\"args\":" + deep + "}", deep,
+        R"({"id":9,"kind":"teleport"})",
+        "{\"id\":10,\"kind\":\"invoke\",\"cmd\":\"open_url\",\"args\":{\"url\":\"\xff\xfe\"}}",
+        "{\"id\":11,\"kind\":\"invoke\",\"cmd\":\"close_window\",\"args\":" + deep + "}",
+        deep,
     };
     for (const std::string& text : cases) {
         const std::size_t before = f.standin.posted();
         f.standin.message(text);
+        pump_until([&] { return f.standin.posted() > before; });
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1) << text.substr(0, 80);
         const json reply = json::parse(posted[before].get<std::string>(), nullptr, false);
@@ -231,6 +273,7 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     // Posted as a JSON value instead of a string: not the shared script's, dropped unanswered.
     const std::size_t before = f.standin.posted();
     f.standin.json_message(R"({"id":12,"kind":"invoke","cmd":"close_window"})");
+    pump_until([] { return false; }, 300);
     EXPECT_EQ(f.standin.posted(), before);
     RECT after;
     GetClientRect(f.hwnd, &after);
@@ -241,13 +284,16 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
 TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
     Fixture& f = fixture();
     f.commands.clear();
-    for (const wchar_t* source : {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
+    for (const wchar_t* source :
+         {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
         const std::size_t before = f.standin.posted();
         f.standin.message(R"({"id":1,"kind":"invoke","cmd":"close_window","args":{}})", source);
+        pump_until([&] { return f.standin.posted() > before; });
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1);
-        EXPECT_EQ(json::parse(posted[before].get<std::string>()),
-                  json({{"id", 1}, {"ok", false}, {"error", "bridge refused: page is not of the app origin"}}));
+        EXPECT_EQ(
+            json::parse(posted[before].get<std::string>()),
+            json({{"id", 1}, {"ok", false}, {"error", "bridge refused: page is not of the app origin"}}));
     }
     EXPECT_TRUE(f.commands.empty());
     EXPECT_TRUE(IsWindow(f.hwnd));
@@ -256,8 +302,8 @@ TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
 TEST(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
     Fixture& f = fixture();
     f.events.clear();
-    for (const wchar_t* away : {L"https://example.org/", L"http://tarrowin.localhost.example/", L"file:///C:/windows/win.ini",
-                                L"http://tarrowin.localhost:8080/index.html"})
+    for (const wchar_t* away : {L"https://example.org/", L"http://tarrowin.localhost.example/",
+                                L"file:///C:/windows/win.ini", L"http://tarrowin.localhost:8080/index.html"})
         EXPECT_FALSE(f.standin.navigate(away)) << to_utf8(away);
     EXPECT_TRUE(f.events.empty()) << "a cancelled navigation is no page load";
     EXPECT_TRUE(f.standin.navigate(L"http://tarrowin.localhost/index.html"));
@@ -278,12 +324,18 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
         COREWEBVIEW2_PROCESS_FAILED_REASON reason;
         std::optional<L> loss;  // none: not the page's renderer, nothing to do
     } cases[] = {
-        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, L::crashed},
-        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY, L::memory_limit},
-        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED, L::ended},
-        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, L::unresponsive},
-        {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, std::nullopt},
-        {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, std::nullopt},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
+         L::crashed},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+         COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY, L::memory_limit},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+         COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED, L::ended},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+         COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, L::unresponsive},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
+         std::nullopt},
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
+         COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, std::nullopt},
     };
     for (const auto& c : cases) {
         f.losses.clear();

@@ -1,23 +1,29 @@
 // The Win32 main window and the commands acting on it, and tarrowin.exe on a machine without
 // the WebView2 runtime (this one), all with real Win32 calls under wine.
-#include <objbase.h>
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <atomic>
 #include <thread>
+#include <vector>
 
+#include "core/commands.h"
 #include "core/config.h"
+#include "core/platform.h"
+#include "core/window_place.h"
 #include "diag/diagnostics.h"
 #include "shell/shell.h"
-#include "windows/win32_platform.h"
-#include "windows/win32_main_window.h"
-#include "windows/win32_text.h"
 #include "test_support.h"
+#include "windows/win32_main_window.h"
+#include "windows/win32_platform.h"
+#include "windows/win32_text.h"
 
 using namespace tarrowin;
 using namespace tarrowin::test;
@@ -29,7 +35,8 @@ std::wstring program_folder(const wchar_t* tag, bool with_standin) {
     const std::wstring dir = temp_dir(tag);
     EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
     if (with_standin) {
-        EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+        EXPECT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(),
+                              FALSE));
     }
     return dir;
 }
@@ -140,7 +147,8 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
     // The stand-in runtime beside the program, as the real loader library would be.
     const std::wstring dir = temp_dir(L"run");
     ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_EXE).c_str(), (dir + L"\\tarrowin.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
     PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
     ASSERT_TRUE(pi.hProcess);
     HWND main = nullptr;
@@ -165,7 +173,8 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
 TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
     // A loader library in the current folder (or anywhere but beside the program) is not used.
     const std::wstring planted = temp_dir(L"cwd");
-    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(),
+                          FALSE));
     for (const wchar_t* args : {L"", L" --some arguments 1 2"}) {
         const std::wstring dir = program_folder(L"exe", false);
         PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"" + args, planted);
@@ -175,10 +184,18 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
         EXPECT_EQ(wait_exit(pi), 1u);
 
         const std::string t = *box, log_path = to_utf8(dir + L"\\启动日志.txt");
-        EXPECT_EQ(t.rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n", 0), 0u) << t;
-        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos) << t;
+        EXPECT_EQ(
+            t.rfind(
+                "这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n",
+                0),
+            0u)
+            << t;
+        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos)
+            << t;
         EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
-        EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path), std::string::npos) << t;
+        EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path),
+                  std::string::npos)
+            << t;
 
         const std::string log = read_all(dir + L"\\启动日志.txt");
         EXPECT_NE(log.find("  ================ 程序启动 ================\n"), std::string::npos);
@@ -192,8 +209,9 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
 
 TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
     // Each of these the runtime may refuse; the start must fail with the call named.
-    for (const char* call : {"put_IsZoomControlEnabled", "AddWebResourceRequestedFilter", "add_WebMessageReceived",
-                             "AddScriptToExecuteOnDocumentCreated.completed", "Navigate"}) {
+    for (const char* call :
+         {"put_IsZoomControlEnabled", "AddWebResourceRequestedFilter", "add_WebMessageReceived",
+          "AddScriptToExecuteOnDocumentCreated.completed", "Navigate"}) {
         const std::wstring dir = program_folder(L"refused", true);
         PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_FAIL", to_wide(call));
         ASSERT_TRUE(pi.hProcess);
@@ -222,4 +240,186 @@ TEST(Executable, ARendererLostThreeTimesInAMinuteEndsThroughTheFailureBox) {
     EXPECT_EQ(count(log, "页面渲染进程丢失（崩溃）"), 3) << log;
     EXPECT_EQ(count(log, "页面加载完成"), 3) << "the first load and two reloads\n" << log;
     EXPECT_EQ(log.find("程序正常退出"), std::string::npos) << log;
+}
+
+namespace {
+
+// A settings folder of its own: %APPDATA% pointed at a new folder for as long as this lives.
+struct OwnAppData {
+    std::wstring dir = temp_dir(L"appdata");
+    std::wstring settings = dir + L"\\Tarrowin\\settings.ini";
+    OwnAppData() { SetEnvironmentVariableW(L"APPDATA", dir.c_str()); }
+    ~OwnAppData() { SetEnvironmentVariableW(L"APPDATA", nullptr); }
+    void write(const std::string& text) const {
+        CreateDirectoryW((dir + L"\\Tarrowin").c_str(), nullptr);
+        std::ofstream(settings.c_str(), std::ios::binary) << text;
+    }
+};
+
+POINT top_left(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return {r.left, r.top};
+}
+
+// Every descendant window of `parent` with this class.
+std::vector<HWND> children_of_class(HWND parent, const wchar_t* cls) {
+    struct Search {
+        const wchar_t* cls;
+        std::vector<HWND> found;
+    } search{cls, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t name[64];
+            GetClassNameW(w, name, 64);
+            if (lstrcmpiW(name, s->cls) == 0) s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring text_of(HWND w) {
+    wchar_t buf[1024] = {};
+    GetWindowTextW(w, buf, 1024);
+    return buf;
+}
+
+}  // namespace
+
+TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
+    const OwnAppData appdata;
+    static Win32Platform p;  // the window keeps it after this test
+    const WindowConfig wc;
+    EXPECT_EQ(remembered_main_window_place(p, wc), std::nullopt) << "no settings file yet";
+
+    appdata.write("; mine\n[window]\nx = 130\ny = 70\n");
+    const auto at = remembered_main_window_place(p, wc);
+    ASSERT_EQ(at, (ScreenPoint{130, 70}));
+    HWND w = create_main_window(wc, at);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(top_left(w).x, 130);
+    EXPECT_EQ(top_left(w).y, 70);
+
+    // Not kept yet: an end of a move stores nothing.
+    SetWindowPos(w, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 130\ny = 70\n");
+
+    keep_window_place(w, p);
+    SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);  // what the system sends when the player lets go
+    EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
+
+    SetWindowPos(w, nullptr, 210, 95, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 210\ny = 95\n");
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }  // the quit message of WM_DESTROY
+
+    // A hand-broken value or a place off every monitor: the system's place, and a log line.
+    RECT screen{};
+    GetWindowRect(GetDesktopWindow(), &screen);
+    for (const std::string& bad : {std::string("[window]\nx = 2l0\ny = 95\n"),
+                                   "[window]\nx = " + std::to_string(screen.right + 10) + "\ny = 95\n",
+                                   std::string("[window]\nx = 210\ny = 2000000\n")}) {
+        appdata.write(bad);
+        EXPECT_EQ(remembered_main_window_place(p, wc), std::nullopt) << bad;
+    }
+}
+
+TEST(SaveDialog, TheCommonItemDialogSavesWhereThePlayerChose) {
+    static Win32Platform p;
+    set_platform(p);  // save_file writes through the registered platform
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    HWND w = create_main_window(WindowConfig{});
+    ASSERT_TRUE(w);
+    Win32CommandHost host(w);
+    const std::wstring dir = temp_dir(L"export");
+    const std::wstring target = dir + L"\\备份.json";
+    const auto args = nlohmann::json{
+        {"title", "导出进度"}, {"name", "tarrowin-进度-2026-12-15.json"}, {"text", "{\"records\":{}}"}};
+
+    // The player's part, from another thread as a player's clicks would come: the dialog found by
+    // its title, owned by the overlay, the suggested name in its name box; while it is open a
+    // second save is refused; then the name replaced by a path, and Save.
+    std::atomic<bool> owned{false}, named{false}, second_done{false};
+    std::optional<SaveChoice> second;
+    auto player = [&](bool save) {
+        return std::thread([&, save] {
+            HWND dialog = nullptr;
+            for (int i = 0; i < 400 && !dialog; ++i, Sleep(25)) dialog = FindWindowW(nullptr, L"导出进度");
+            if (!dialog) return;
+            owned = GetWindow(dialog, GW_OWNER) == w;
+            HWND name_box = nullptr;
+            for (int i = 0; i < 200 && !name_box; ++i, Sleep(25))
+                for (HWND edit : children_of_class(dialog, L"Edit"))
+                    if (text_of(edit) == L"tarrowin-进度-2026-12-15.json") name_box = edit;
+            named = name_box != nullptr;
+            EXPECT_TRUE(post_task(w, [&] {
+                second = host.choose_save_path({"导出进度", "other.json"});
+                second_done = true;
+            }));
+            for (int i = 0; i < 200 && !second_done; ++i) Sleep(25);
+            if (save && name_box) {
+                SendMessageW(name_box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            } else {
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+    };
+
+    std::thread cancel = player(false);
+    const CommandReply cancelled = dispatch_command("save_file", args, host);
+    cancel.join();
+    EXPECT_TRUE(cancelled.ok) << cancelled.value;
+    EXPECT_EQ(cancelled.value, "null");
+    EXPECT_TRUE(owned) << "the dialog belongs to the overlay";
+    EXPECT_TRUE(named) << "the suggested name is offered";
+    ASSERT_TRUE(second.has_value()) << "a task posted to the window runs inside the dialog's loop";
+    ASSERT_FALSE(second->has_value());
+    EXPECT_EQ(second->error(), "已有一个保存窗口打开");
+    EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "cancelled: nothing written";
+
+    owned = named = second_done = false;
+    second.reset();
+    std::thread save = player(true);
+    const CommandReply saved = dispatch_command("save_file", args, host);
+    save.join();
+    ASSERT_TRUE(saved.ok) << saved.value;
+    EXPECT_EQ(nlohmann::json::parse(saved.value), to_utf8(target));
+    EXPECT_EQ(read_all(target), "{\"records\":{}}");
+    DestroyWindow(w);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    CoUninitialize();
+}
+
+TEST(Executable, StartsWhereItWasLeftAndStoresItsPlaceWhenClosed) {
+    const OwnAppData appdata;  // the program inherits %APPDATA%
+    appdata.write("[window]\nx = 140\ny = 90\n");
+    const std::wstring dir = program_folder(L"place", true);
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    ASSERT_TRUE(pi.hProcess);
+    HWND main = nullptr;
+    for (int i = 0; i < 300 && !main; ++i, Sleep(50)) {
+        HWND w = FindWindowW(L"TarrowinMain", L"Quillomar");
+        DWORD pid = 0;
+        if (w) GetWindowThreadProcessId(w, &pid);
+        if (pid == pi.dwProcessId) main = w;
+    }
+    ASSERT_TRUE(main);
+    EXPECT_EQ(top_left(main).x, 140);
+    EXPECT_EQ(top_left(main).y, 90);
+    const std::wstring log_path = dir + L"\\启动日志.txt";
+    for (int i = 0; i < 100 && read_all(log_path).find("setup 完成") == std::string::npos; ++i) Sleep(50);
+    SetWindowPos(main, nullptr, 260, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+    EXPECT_EQ(read_all(appdata.settings), "[window]\nx = 260\ny = 180\n");
 }

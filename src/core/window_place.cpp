@@ -1,0 +1,93 @@
+#include "core/window_place.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/log.h"
+
+namespace tarrowin {
+namespace {
+
+std::expected<int, std::string> coordinate(const SettingsFile& s, std::string_view key) {
+    const auto text = s.get(kWindowSection, key);
+    const std::string shown = "[" + std::string(kWindowSection) + "] " + std::string(key);
+    if (!text || text->empty()) return std::unexpected(shown + " 没有值");
+    int v = 0;
+    const char* end = text->data() + text->size();
+    const auto [at, ec] = std::from_chars(text->data(), end, v);
+    if (ec != std::errc() || at != end || v < -kMaxCoordinate || v > kMaxCoordinate)
+        return std::unexpected(shown + " = " + *text + " 不是屏幕坐标");
+    return v;
+}
+
+int scaled(int logical, double scale) {
+    return static_cast<int>(std::lround(logical * (std::isfinite(scale) && scale > 0 ? scale : 1.0)));
+}
+
+std::string shown(ScreenPoint at) { return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")"; }
+
+}  // namespace
+
+std::expected<std::optional<ScreenPoint>, std::string> read_window_place(const SettingsFile& s) {
+    if (!s.get(kWindowSection, kWindowXKey) && !s.get(kWindowSection, kWindowYKey)) return std::nullopt;
+    const auto x = coordinate(s, kWindowXKey);
+    if (!x) return std::unexpected(x.error());
+    const auto y = coordinate(s, kWindowYKey);
+    if (!y) return std::unexpected(y.error());
+    return ScreenPoint{*x, *y};
+}
+
+void write_window_place(SettingsFile& s, ScreenPoint at) {
+    s.set(kWindowSection, kWindowXKey, std::to_string(at.x));
+    s.set(kWindowSection, kWindowYKey, std::to_string(at.y));
+}
+
+bool place_is_on_a_monitor(ScreenPoint at, int width, double scale, std::span<const ScreenRect> monitors) {
+    const long long grab_height = scaled(kGrabHeight, scale);
+    const long long grab_width = std::min<long long>(scaled(kGrabWidth, scale), std::max(width, 1));
+    return std::ranges::any_of(monitors, [&](const ScreenRect& m) {
+        // 64-bit sums: a hand-edited coordinate near the limit must not overflow.
+        const long long left = std::max<long long>(at.x, m.x);
+        const long long right =
+            std::min<long long>(static_cast<long long>(at.x) + width, static_cast<long long>(m.x) + m.width);
+        return at.y >= m.y &&
+               static_cast<long long>(at.y) + grab_height <= static_cast<long long>(m.y) + m.height &&
+               right - left >= grab_width;
+    });
+}
+
+std::optional<ScreenPoint> remembered_window_place(Platform& p, int width, double scale,
+                                                   std::span<const ScreenRect> monitors) {
+    const auto place = read_window_place(load_settings(p));
+    if (!place) {
+        append_log_line(p, "窗口位置未恢复：设置文件中 " + place.error() + "（已忽略）");
+        return std::nullopt;
+    }
+    const auto& at = *place;
+    if (!at) return std::nullopt;
+    if (!place_is_on_a_monitor(*at, width, scale, monitors)) {
+        append_log_line(p, "窗口位置未恢复：" + shown(*at) + " 不在任何已连接的显示器上");
+        return std::nullopt;
+    }
+    return at;
+}
+
+void remember_window_place(Platform& p, ScreenPoint at) {
+    const auto path = settings_path(p);
+    if (!path) return;
+    // Read without load_settings: its lines about a hand-edited file were logged at start, and a
+    // file that exists but cannot be read is left alone rather than replaced by the window's keys.
+    SettingsFile s;
+    if (auto text = p.read_small_file(*path, kSettingsSizeLimit)) {
+        s = SettingsFile::parse(*text);
+    } else if (!text.error().missing) {
+        append_log_line(p, "窗口位置未保存：设置文件无法读取：" + *path + "（" + text.error().text + "）");
+        return;
+    }
+    if (const auto stored = read_window_place(s); stored && *stored == at) return;
+    write_window_place(s, at);
+    if (auto saved = save_settings(p, s); !saved) append_log_line(p, "窗口位置未保存：" + saved.error());
+}
+
+}  // namespace tarrowin

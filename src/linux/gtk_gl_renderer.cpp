@@ -1,0 +1,32 @@
+#include "linux/gtk_gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+namespace tarrowin {
+
+std::optional<std::string> gl_renderer_of_screen(GdkScreen* screen) {
+    // A window of its own that is never shown: GTK 3 draws a window through OpenGL from the
+    // moment a GL context is made on it, which leaves a transparent window black.
+    GtkWidget* probe = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_screen(GTK_WINDOW(probe), screen);
+    gtk_widget_realize(probe);
+    GdkWindow* gdk_window = gtk_widget_get_window(probe);
+    if (!gdk_window) {
+        gtk_widget_destroy(probe);
+        return std::nullopt;
+    }
+    GError* error = nullptr;
+    GdkGLContext* context = gdk_window_create_gl_context(gdk_window, &error);
+    std::optional<std::string> name;
+    if (context && gdk_gl_context_realize(context, &error)) {
+        gdk_gl_context_make_current(context);
+        if (const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name = text;
+        gdk_gl_context_clear_current();
+    }
+    if (error) g_error_free(error);
+    if (context) g_object_unref(context);
+    gtk_widget_destroy(probe);
+    return name;
+}
+
+}  // namespace tarrowin

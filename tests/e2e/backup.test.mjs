@@ -1,0 +1,120 @@
+// Progress backup in the real Linux window: exported through the real GTK save dialog, the web
+// profile deleted, imported through the file dialog, and the done mark back on screen.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { start, freshHome, until, click, sleep, x, tryX, wmState, screenPixel, greenish, clipboard, setClipboard } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
+
+after(closeBrowser);
+
+// One of our file dialogs, found by its title: owned by the overlay, modal and above it.
+async function fileDialog(overlay, title) {
+  const box = await until(title, () => tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0], 10000);
+  assert.match(x('xprop', '-id', box, 'WM_TRANSIENT_FOR'), new RegExp(`window id # 0x${Number(overlay).toString(16)}$`));
+  await until(`${title} modal and above`, () => { const s = wmState(box); return /_NET_WM_STATE_MODAL/.test(s) && /_NET_WM_STATE_ABOVE/.test(s); }, 5000);
+  // Keys go to the focused window: wait until the dialog has the focus.
+  await until(`${title} focused`, () => tryX('xdotool', 'getwindowfocus') === box, 5000);
+  await sleep(300); // GTK fills the folder view after mapping; keys typed earlier can be lost
+  return box;
+}
+const closed = (title) => until(`${title} closed`, () => !tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`), 10000);
+
+// The first point done by copying X, then Y: the copies also show the page has finished starting.
+async function finishFirstPoint(win, spots) {
+  setClipboard('');
+  await until('X on the clipboard', async () => {
+    click(win, ...spots.x1);
+    await sleep(400);
+    return clipboard() === '76';
+  });
+  click(win, ...spots.y1);
+  await until('Y on the clipboard', () => clipboard() === '1293');
+  await until('the first card done on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
+}
+
+test('export through the GTK dialog, delete the profile, import: the marks are back', async () => {
+  const spots = await layout();
+  const home = freshHome();
+  const elsewhere = mkdtempSync(join(tmpdir(), 'tarrowin-backup-'));
+  const now = new Date();
+  const today = [now.getFullYear(), now.getMonth() + 1, now.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
+  const byDefault = join(home, `tarrowin-进度-${today}.json`);
+  const typed = join(elsewhere, 'my-backup.json');
+
+  const run = start('tarrowin', { home });
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    await finishFirstPoint(win, spots);
+    click(win, ...spots.about);
+    await sleep(500);
+
+    // Accepted as offered: the suggested name, in the home folder (no documents folder here).
+    click(win, ...spots.exportProgress);
+    await fileDialog(win, '导出进度');
+    if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/export-dialog.png`);
+    x('xdotool', 'key', 'Return');
+    await closed('导出进度');
+    await until('the default file', () => existsSync(byDefault), 5000);
+
+    // A path typed into the name field.
+    click(win, ...spots.exportProgress);
+    await fileDialog(win, '导出进度');
+    x('xdotool', 'key', 'ctrl+a');
+    x('xdotool', 'type', '--delay', '20', typed);
+    x('xdotool', 'key', 'Return');
+    await closed('导出进度');
+    await until('the typed file', () => existsSync(typed), 5000);
+
+    for (const file of [byDefault, typed]) {
+      const doc = JSON.parse(readFileSync(file, 'utf8'));
+      assert.equal(doc.format, 'tarrowin-progress');
+      assert.equal(doc.version, 1);
+      assert.equal(doc.program, '1.1.0');
+      assert.deepEqual(doc.records, { chest_collected: { '昆仑虚_路线一_0': true }, chest_collected_portable: null }, file);
+    }
+    click(win, ...spots.outsideAbout);
+    await sleep(300);
+    click(win, ...spots.close);
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+  } finally {
+    run.kill();
+  }
+
+  rmSync(join(home, '.local/share/tarrowin/webview'), { recursive: true, force: true });
+  const again = start('tarrowin', { home });
+  try {
+    const win = await again.window();
+    await until('page loaded', () => again.logText().includes('页面加载完成'));
+    // A copy of X alone shows the page has started, and finishes nothing.
+    setClipboard('');
+    await until('X on the clipboard', async () => {
+      click(win, ...spots.x1);
+      await sleep(400);
+      return clipboard() === '76';
+    });
+    await sleep(500);
+    assert.ok(!greenish(screenPixel(win, spots.check1)), 'the profile is gone: nothing done');
+    click(win, ...spots.about);
+    await sleep(500);
+    click(win, ...spots.importProgress);
+    await fileDialog(win, 'Tarrowin - 选择文件');
+    x('xdotool', 'key', 'ctrl+l');
+    await sleep(300);
+    x('xdotool', 'type', '--delay', '20', typed);
+    await sleep(300);
+    x('xdotool', 'key', 'Return');
+    await closed('Tarrowin - 选择文件');
+    await sleep(500);
+    click(win, ...spots.outsideAbout);
+    await until('the done mark, imported', () => greenish(screenPixel(win, spots.check1)), 10000);
+    click(win, ...spots.close);
+    assert.deepEqual(await again.exited, { code: 0, signal: null });
+  } finally {
+    again.kill();
+  }
+});

@@ -1,0 +1,87 @@
+// The Linux platform's whole-file reads and atomic replacement, on a real file system.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "linux/linux_platform.h"
+
+using namespace tarrowin;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LinuxFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/tarrowin-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        return out;
+    }
+    fs::path dir;
+    LinuxPlatform p;
+};
+
+}  // namespace
+
+TEST_F(LinuxFiles, ReplaceWritesWholeFilesKeepsTheModeAndLeavesNothingBehind) {
+    const std::string path = dir / "settings.ini";
+    ASSERT_TRUE(p.replace_file(path, "first\n").has_value());
+    EXPECT_EQ(p.read_small_file(path, 100).value(), "first\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+
+    fs::permissions(path, fs::perms(0600));
+    ASSERT_TRUE(p.replace_file(path, "second").has_value());
+    EXPECT_EQ(p.read_small_file(path, 100).value(), "second");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0600));
+    EXPECT_EQ(names(), std::vector<std::string>{"settings.ini"});
+
+    // A folder that is not there: an error, and no file.
+    const auto missing = p.replace_file(dir / "no" / "settings.ini", "x");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), "No such file or directory");
+    // A folder in the file's place is never replaced.
+    fs::create_directory(dir / "taken");
+    EXPECT_FALSE(p.replace_file(dir / "taken", "x").has_value());
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    EXPECT_EQ(names().size(), 2u);
+}
+
+TEST_F(LinuxFiles, ReadTellsAMissingFileFromOneThatCannotBeRead) {
+    const auto missing = p.read_small_file(dir / "none", 100);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().missing);
+
+    std::ofstream(dir / "big") << std::string(101, 'x');
+    const auto big = p.read_small_file(dir / "big", 100);
+    ASSERT_FALSE(big.has_value());
+    EXPECT_FALSE(big.error().missing);
+    EXPECT_EQ(big.error().text, "文件过大（超过 100 字节）");
+    EXPECT_EQ(p.read_small_file(dir / "big", 101).value().size(), 101u);
+
+    const auto folder = p.read_small_file(dir, 100);
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_FALSE(folder.error().missing);
+}
+
+TEST(LinuxSettingsFolder, FollowsTheXdgRules) {
+    LinuxPlatform p;
+    const std::string old_config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", "/home/u", 1);
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(p.settings_folder(), "/cfg/tarrowin");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG base directory rules say
+    EXPECT_EQ(p.settings_folder(), "/home/u/.config/tarrowin");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(p.settings_folder(), "/home/u/.config/tarrowin");
+    ::setenv("HOME", old_home.c_str(), 1);
+    if (!old_config.empty()) ::setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
+}

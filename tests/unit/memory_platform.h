@@ -1,0 +1,71 @@
+// A platform whose files live in memory, for the portable rules that decide where files go.
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/platform.h"
+
+namespace tarrowin::test_support {
+
+// A platform whose files live in memory: folders that may be written to, files with contents.
+struct MemoryPlatform : Platform {
+    std::string separators = "/";
+    std::optional<std::string> exe, state, temp, settings;
+    std::set<std::string> writable;  // folders in which files can be created
+    std::map<std::string, std::string> files;
+
+    ShellResult run_shell(const AppConfig&, const ShellCallbacks&) override { return {}; }
+    std::string_view shell_word() const override { return "Test"; }
+    std::string web_runtime_line() override { return "Test = 1"; }
+    bool web_runtime_found() override { return true; }
+    std::optional<std::string> executable_path() override { return exe; }
+    std::string_view path_separators() const override { return separators; }
+    std::optional<std::string> user_state_folder() override { return state; }
+    std::optional<std::string> temp_folder() override { return temp; }
+    std::optional<std::string> settings_folder() override { return settings; }
+    LocalTime local_time() override { return {2026, 12, 16, 8, 30, 0}; }
+    bool make_folders(const std::string& folder) override {
+        for (const auto& w : writable)
+            if (folder == w || folder.starts_with(w + separators[0])) {
+                writable.insert(folder);
+                return true;
+            }
+        return false;
+    }
+    bool can_append(const std::string& path) override {
+        if (!writable.contains(std::string(parent_folder(*this, path)))) return false;
+        files[path];
+        return true;
+    }
+    std::optional<std::uint64_t> file_size(const std::string& path) override {
+        auto f = files.find(path);
+        if (f == files.end()) return std::nullopt;
+        return f->second.size();
+    }
+    void truncate_file(const std::string& path) override { files[path].clear(); }
+    void append_to_file(const std::string& path, std::string_view bytes) override { files[path] += bytes; }
+    std::expected<std::string, FileReadError> read_small_file(const std::string& path,
+                                                              std::size_t max) override {
+        auto f = files.find(path);
+        if (f == files.end()) return std::unexpected(FileReadError{true, "no such file"});
+        if (f->second.size() > max) return std::unexpected(FileReadError{false, "too large"});
+        return f->second;
+    }
+    std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override {
+        if (!writable.contains(std::string(parent_folder(*this, path))))
+            return std::unexpected(std::string("read-only"));
+        files[path] = bytes;
+        return {};
+    }
+    void show_notice_box(std::string_view, std::string_view) override {}
+    void install_crash_handler() override {}
+    void enter_host_thread(const char*) override {}
+    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {
+        fn(arg);
+        return {};
+    }
+};
+
+}  // namespace tarrowin::test_support
