@@ -3,21 +3,18 @@
 // Prints "loaded" when the load has finished and runs on until it is ended.
 //   bare_webkit PAGE              the engine's defaults
 //   bare_webkit PAGE --overlay    the engine settings the overlay uses (linux/wkg_engine.h)
-// Either way it composites or not as the overlay does on this screen (core/renderer_choice.h,
-// TARROWIN_COMPOSITING included): on a software renderer the engine's default, compositing
-// through OpenGL, costs the web process some 100 MiB more, which is no measure of the host.
+//   … --no-compositing            drawn without OpenGL compositing, as the overlay is on a
+//                                 software renderer (the start-up benchmark passes the overlay's
+//                                 choice on, so both windows composite or neither does)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "core/renderer_choice.h"
-#include "linux/gtk_gl_renderer.h"
 #include "linux/wkg_engine.h"
 
 static std::string page;
@@ -28,7 +25,11 @@ int main(int argc, char** argv) {
     std::ostringstream s;
     s << in.rdbuf();
     page = s.str();
-    const bool overlay = argc > 2 && std::strcmp(argv[2], "--overlay") == 0;
+    bool overlay = false, no_compositing = false;
+    for (int i = 2; i < argc; ++i) {
+        overlay = overlay || std::strcmp(argv[i], "--overlay") == 0;
+        no_compositing = no_compositing || std::strcmp(argv[i], "--no-compositing") == 0;
+    }
     gtk_init(&argc, &argv);
     WebKitWebContext* ctx = webkit_web_context_new();
     if (overlay) {  // the same profile folders as the engine's defaults
@@ -52,11 +53,7 @@ int main(int argc, char** argv) {
     GtkWidget* view = webkit_web_view_new_with_context(ctx);
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
     if (overlay) tarrowin::apply_single_document_settings(settings);
-    const tarrowin::CompositingChoice compositing =
-        tarrowin::choose_compositing(tarrowin::gl_renderer_of_screen(gtk_widget_get_screen(win)),
-                                     tarrowin::compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
-    std::fprintf(stderr, "%s\n", compositing.log_line.c_str());
-    if (!compositing.composited)
+    if (no_compositing)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
                          if (e == WEBKIT_LOAD_FINISHED) {

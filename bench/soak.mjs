@@ -195,8 +195,9 @@ try {
   const since = (a, b, k) => mib(a[k] - b[k]);
   console.log(`web process, PSS: start ${mib(rows[0].web)} MiB, after warm-up ${mib(warm.web)} MiB, end ${mib(last.web)} MiB; ` +
     `anonymous: start ${mib(rows[0].webAnon)} MiB, after warm-up ${mib(warm.webAnon)} MiB, end ${mib(last.webAnon)} MiB`);
-  console.log(`web process, anonymous memory: after warm-up ${last.switches - warm.switches} switches and ${last.copies - warm.copies} copies ` +
-    `added ${since(last, warm, 'webAnon')} MiB (target <= 20); the last ${last.switches - tail.switches} switches added ${since(last, tail, 'webAnon')} MiB (target < 3)`);
+  for (const [name, k] of [['PSS', 'web'], ['anonymous memory', 'webAnon']])
+    console.log(`web process, ${name}: after warm-up ${last.switches - warm.switches} switches and ${last.copies - warm.copies} copies ` +
+      `added ${since(last, warm, k)} MiB (target <= 20); the last ${last.switches - tail.switches} switches added ${since(last, tail, k)} MiB (target < 3)`);
   if (process.env.SOAK_SMAPS) {
     const grow = [...last.maps].map(([k, v]) => [k, v - (warm.maps.get(k) || 0)]).sort((a, b) => b[1] - a[1]).slice(0, 8);
     console.log('web process, mappings that grew most after the warm-up: ' + grow.map(([k, v]) => `${k} +${mib(v)} MiB`).join(', '));

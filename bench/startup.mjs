@@ -2,7 +2,10 @@
 // WebKitGTK window loading the same page from memory; and the peak memory (summed proportional
 // set size of the process and its web processes) of each. Alternating runs, medians printed.
 // The bare window runs twice: with the engine's defaults (the baseline of the targets) and with
-// the overlay's engine settings (what the host itself adds on top of the same engine).
+// the overlay's engine settings (what the host itself adds on top of the same engine). Both
+// composite through OpenGL or not as tarrowin chose on this screen (its start-up log says):
+// on a software renderer compositing alone costs the web process some 100 MiB, which says
+// nothing about the host.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync, existsSync, mkdtempSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -45,6 +48,8 @@ function treeMemoryKiB(root) {
   return out;
 }
 
+let noCompositing = false; // tarrowin's choice, read from its log on the first run
+
 async function measure(kind) {
   const home = mkdtempSync(join(tmpdir(), 'tarrowin-bench-home-'));
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-bench-'));
@@ -55,9 +60,13 @@ async function measure(kind) {
     copyFileSync(join(BUILD, 'tarrowin'), join(dir, 'tarrowin'));
     child = spawn(join(dir, 'tarrowin'), [], { env, stdio: 'ignore' });
     const log = join(dir, '启动日志.txt');
-    ready = (async () => { while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2); })();
+    ready = (async () => {
+      while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2);
+      noCompositing = readFileSync(log, 'utf8').includes('关闭网页合成');
+    })();
   } else {
-    const args = [join(BUILD, 'frontend/index.html'), ...(kind === 'bare-overlay' ? ['--overlay'] : [])];
+    const args = [join(BUILD, 'frontend/index.html'), ...(kind === 'bare-overlay' ? ['--overlay'] : []),
+      ...(noCompositing ? ['--no-compositing'] : [])];
     child = spawn(join(BUILD, 'bench/bare_webkit'), args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
     ready = new Promise((r) => child.stdout.on('data', (d) => String(d).includes('loaded') && r()));
   }
@@ -82,7 +91,8 @@ async function measure(kind) {
 const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
 const KINDS = ['tarrowin', 'bare', 'bare-overlay'];
 const res = Object.fromEntries(KINDS.map((k) => [k, []]));
-await measure('bare'); // warm the file cache for all
+await measure('tarrowin'); // warm the file cache for all, and learn tarrowin's compositing choice
+await measure('bare');
 for (let i = 0; i < RUNS; i++) for (const k of KINDS) res[k].push(await measure(k));
 const mib = (kib) => (kib / 1024).toFixed(1);
 const row = (k) => {
@@ -91,6 +101,7 @@ const row = (k) => {
     parts: ['ui', 'web', 'network', 'watcher'].map((p) => `${p} ${mib(of((r) => r.peak[p] || 0))}`).join(', ') };
 };
 const t = row('tarrowin'), b = row('bare'), o = row('bare-overlay');
+console.log(`compositing through OpenGL: ${noCompositing ? 'off in all three (a software renderer)' : 'on in all three'}`);
 console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 1.15); ` +
   `bare WebKitGTK with the overlay's engine settings ${o.ms.toFixed(0)} ms`);
 console.log(`peak memory (PSS) of the process tree: tarrowin ${mib(t.total)} MiB, bare ${mib(b.total)} MiB, difference ${mib(t.total - b.total)} MiB (target <= 0); ` +
