@@ -13,6 +13,7 @@ import { join, resolve } from 'node:path';
 
 const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 const RUNS = Number(process.env.RUNS || 7);
+const SETTLE_MS = Number(process.env.SETTLE_MS || 1500); // after the load, until the last reading
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The tree's processes by role: the program itself, its web and network processes, and (for
@@ -70,22 +71,23 @@ async function measure(kind) {
     child = spawn(join(BUILD, 'bench/bare_webkit'), args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
     ready = new Promise((r) => child.stdout.on('data', (d) => String(d).includes('loaded') && r()));
   }
-  let peak = { total: 0 }, done = false;
+  let peak = { total: 0 }, settled = { total: 0 }, done = false;
   const sampler = (async () => {
     while (!done) {
       const m = treeMemoryKiB(child.pid);
       if (m.total > peak.total) peak = m;
+      settled = m; // the last reading, SETTLE_MS after the load
       await sleep(15);
     }
   })();
   await ready;
   const ms = performance.now() - t0;
-  await sleep(1500); // the page settles: first list drawn, caches filled
+  await sleep(SETTLE_MS); // the page settles: first list drawn, caches filled
   done = true;
   await sampler;
   child.kill('SIGKILL');
   await new Promise((r) => child.on('exit', r));
-  return { ms, peak };
+  return { ms, peak, settled };
 }
 
 const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
@@ -98,6 +100,7 @@ const mib = (kib) => (kib / 1024).toFixed(1);
 const row = (k) => {
   const of = (f) => median(res[k].map((r) => f(r)));
   return { ms: of((r) => r.ms), total: of((r) => r.peak.total), anon: of((r) => r.peak.anon),
+    settled: of((r) => r.settled.total),
     parts: ['ui', 'web', 'network', 'watcher'].map((p) => `${p} ${mib(of((r) => r.peak[p] || 0))}`).join(', ') };
 };
 const t = row('tarrowin'), b = row('bare'), o = row('bare-overlay');
@@ -106,5 +109,7 @@ console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0
   `bare WebKitGTK with the overlay's engine settings ${o.ms.toFixed(0)} ms`);
 console.log(`peak memory (PSS) of the process tree: tarrowin ${mib(t.total)} MiB, bare ${mib(b.total)} MiB, difference ${mib(t.total - b.total)} MiB (target <= 0); ` +
   `bare with the overlay's engine settings ${mib(o.total)} MiB (tarrowin ${mib(t.total - o.total)} MiB above it)`);
+console.log(`settled, ${SETTLE_MS / 1000} s after the load (PSS): tarrowin ${mib(t.settled)} MiB, bare ${mib(b.settled)} MiB, difference ${mib(t.settled - b.settled)} MiB; ` +
+  `bare with the overlay's engine settings ${mib(o.settled)} MiB`);
 console.log(`  of which anonymous: tarrowin ${mib(t.anon)} MiB, bare ${mib(b.anon)} MiB, bare with the overlay's settings ${mib(o.anon)} MiB`);
 for (const [name, r] of [['tarrowin', t], ['bare', b], ['bare with the overlay\'s settings', o]]) console.log(`  ${name} at its peak (medians): ${r.parts} MiB`);

@@ -3,14 +3,15 @@
 namespace tarrowin {
 namespace {
 
-// The web process's memory pressure handler (WebKitGTK 2.50) measures the process's anonymous
-// private memory every poll. Above the conservative fraction of the limit it drops caches
+// The web process's memory pressure handler (WebKitGTK 2.50) measures the process's memory
+// footprint every poll. Above the conservative fraction of the limit it drops caches
 // (fonts, glyph widths, selector queries, dead resources); above the strict fraction it also
 // collects garbage, discards compiled script and hands the allocator's free pages back. The
-// page needs some 35 MiB when drawn and 50-65 MiB once its list has been rebuilt a few hundred
-// times; after that the engine's allocator keeps creeping up by about 2 MiB per 100 rebuilds
-// (measured with bench/soak.mjs, see bench/README.md). The strict threshold sits above what the
-// page keeps after a release, so an idle overlay is left alone; the process is never killed.
+// page's web process holds some 35 MiB of anonymous memory when first drawn and about 60 MiB
+// after 200 tab switches; from there, over 1,000 more switches and 300 copies, it swung
+// between 44 and 69 MiB as garbage piled up and was collected, never climbing further
+// (bench/soak.mjs, figures in bench/README.md). The strict threshold sits above what the
+// page keeps after a collection, so an idle overlay is left alone; the process is never killed.
 constexpr guint kWebProcessMemoryLimitMiB = 100;
 constexpr double kConservativeFraction = 0.5;  // 50 MiB
 constexpr double kStrictFraction = 0.6;        // 60 MiB

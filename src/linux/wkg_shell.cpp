@@ -1,6 +1,7 @@
 // WebKitGTK adapter: window, custom-scheme origin, persistent profile, bridge transport.
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -217,7 +218,13 @@ gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     if (event == WEBKIT_LOAD_STARTED) shell->callbacks->page_load(PageLoadEvent::started);
-    if (event == WEBKIT_LOAD_FINISHED) shell->callbacks->page_load(PageLoadEvent::finished);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    shell->callbacks->page_load(PageLoadEvent::finished);
+    // Start-up frees most of what it allocated (the page's unpacked assets once served, the
+    // settings and layout work of the worker thread, GTK's and the engine's set-up), but glibc
+    // (2.36) keeps freed heap pages, and the worker's whole arena, for later use: 4.5 MiB of the
+    // UI process once the page was loaded (bench/README.md). Hand them back once.
+    malloc_trim(0);
 }
 
 // The page never leaves its origin; links go through open_url.
