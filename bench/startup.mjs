@@ -13,7 +13,7 @@ import { join, resolve } from 'node:path';
 
 const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 const RUNS = Number(process.env.RUNS || 7);
-const SETTLE_MS = Number(process.env.SETTLE_MS || 1500); // after the load, until the last reading
+const SETTLE_MS = Number(process.env.SETTLE_MS || 6000); // after the load, until the last reading
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The tree's processes by role: the program itself, its web and network processes, and (for

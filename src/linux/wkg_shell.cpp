@@ -220,10 +220,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_STARTED) shell->callbacks->page_load(PageLoadEvent::started);
     if (event != WEBKIT_LOAD_FINISHED) return;
     shell->callbacks->page_load(PageLoadEvent::finished);
-    // Start-up frees most of what it allocated (the page's unpacked assets once served, the
-    // settings and layout work of the worker thread, GTK's and the engine's set-up), but glibc
-    // (2.36) keeps freed heap pages, and the worker's whole arena, for later use: 4.5 MiB of the
-    // UI process once the page was loaded (bench/README.md). Hand them back once.
+    // glibc (2.36) keeps the memory start-up freed for later use rather than handing it back:
+    // 4.5 MiB of the UI process once the page has loaded (bench/README.md). Hand it back once.
     malloc_trim(0);
 }
 
