@@ -74,7 +74,7 @@ function children(root) {
 const rollup = (pid, field) => Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] || 0);
 const pss = (pid) => rollup(pid, 'Pss');
 
-// The host's processes by role; the crash watcher is a second copy of the host.
+// The host's processes by role; the crash watcher is a fork of the host.
 function processes(root) {
   const out = { ui: root };
   for (const pid of children(root)) {

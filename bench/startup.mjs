@@ -17,7 +17,7 @@ const SETTLE_MS = Number(process.env.SETTLE_MS || 6000); // after the load, unti
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The tree's processes by role: the program itself, its web and network processes, and (for
-// tarrowin) the crash watcher, a second copy of the program.
+// tarrowin) the crash watcher, a fork of the program.
 function role(pid, root) {
   if (pid === root) return 'ui';
   const exe = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
