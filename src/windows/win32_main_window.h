@@ -31,6 +31,9 @@ void keep_window_place(HWND hwnd, Platform& p);
 // Called with the main window whenever its size changes.
 void set_resize_listener(void (*listener)(HWND));
 
+// Called with the main window whenever it becomes the active window (true) or stops being it.
+void set_activation_listener(void (*listener)(HWND, bool active));
+
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
 

@@ -24,4 +24,8 @@ std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
 // Keeps the web view the size of the window.
 void resize_web_view(HWND hwnd);
 
+// The main window became active (true) or the player went elsewhere, most often back to the
+// game: the web view's memory target follows.
+void web_view_window_activated(HWND hwnd, bool active);
+
 }  // namespace tarrowin
