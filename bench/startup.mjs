@@ -1,6 +1,11 @@
 // Start-up benchmark: tarrowin from process start to "页面加载完成" in its log, against a bare
 // WebKitGTK window loading the same page from memory; and the peak memory (summed proportional
 // set size of the process and its web processes) of each. Alternating runs, medians printed.
+// The bare window runs twice: with the engine's defaults (the baseline of the targets) and with
+// the overlay's engine settings (what the host itself adds on top of the same engine). Both
+// composite through OpenGL or not as tarrowin chose on this screen (its start-up log says):
+// on a software renderer compositing alone costs the web process some 100 MiB, which says
+// nothing about the host.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync, existsSync, mkdtempSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,24 +13,43 @@ import { join, resolve } from 'node:path';
 
 const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 const RUNS = Number(process.env.RUNS || 7);
+const SETTLE_MS = Number(process.env.SETTLE_MS || 6000); // after the load, until the last reading
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function treePssKiB(root) {
+// The tree's processes by role: the program itself, its web and network processes, and (for
+// tarrowin) the crash watcher, a fork of the program.
+function role(pid, root) {
+  if (pid === root) return 'ui';
+  const exe = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+  return exe.endsWith('WebKitWebProcess') ? 'web' : exe.endsWith('WebKitNetworkProcess') ? 'network' : 'watcher';
+}
+
+// Proportional set size (shared library pages count once across the tree, not per process) of
+// each role, and the anonymous part of the whole tree (its heaps, which no other program shares).
+function treeMemoryKiB(root) {
   const parent = new Map();
   for (const d of readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
     try { parent.set(Number(d), Number(readFileSync(`/proc/${d}/stat`, 'utf8').split(') ')[1].split(' ')[1])); } catch {}
   }
-  let total = 0;
+  const out = { total: 0, anon: 0 };
   for (const pid of parent.keys()) {
     let p = pid;
     while (p && p !== root) p = parent.get(p);
     if (p !== root) continue;
-    // Proportional set size: shared library pages count once across the tree, not per process.
-    try { total += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] || 0); } catch {}
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const field = (f) => Number(new RegExp(`^${f}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] || 0);
+      const r = role(pid, root);
+      out[r] = (out[r] || 0) + field('Pss');
+      out.total += field('Pss');
+      out.anon += field('Pss_Anon');
+    } catch {}
   }
-  return total;
+  return out;
 }
+
+let noCompositing = false; // tarrowin's choice, read from its log on the first run
 
 async function measure(kind) {
   const home = mkdtempSync(join(tmpdir(), 'tarrowin-bench-home-'));
@@ -37,28 +61,55 @@ async function measure(kind) {
     copyFileSync(join(BUILD, 'tarrowin'), join(dir, 'tarrowin'));
     child = spawn(join(dir, 'tarrowin'), [], { env, stdio: 'ignore' });
     const log = join(dir, '启动日志.txt');
-    ready = (async () => { while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2); })();
+    ready = (async () => {
+      while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2);
+      noCompositing = readFileSync(log, 'utf8').includes('关闭网页合成');
+    })();
   } else {
-    child = spawn(join(BUILD, 'bench/bare_webkit'), [join(BUILD, 'frontend/index.html')], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    const args = [join(BUILD, 'frontend/index.html'), ...(kind === 'bare-overlay' ? ['--overlay'] : []),
+      ...(noCompositing ? ['--no-compositing'] : [])];
+    child = spawn(join(BUILD, 'bench/bare_webkit'), args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
     ready = new Promise((r) => child.stdout.on('data', (d) => String(d).includes('loaded') && r()));
   }
-  let peak = 0, done = false;
-  const sampler = (async () => { while (!done) { peak = Math.max(peak, treePssKiB(child.pid)); await sleep(15); } })();
+  let peak = { total: 0 }, settled = { total: 0 }, done = false;
+  const sampler = (async () => {
+    while (!done) {
+      const m = treeMemoryKiB(child.pid);
+      if (m.total > peak.total) peak = m;
+      settled = m; // the last reading, SETTLE_MS after the load
+      await sleep(15);
+    }
+  })();
   await ready;
   const ms = performance.now() - t0;
-  await sleep(1500); // the page settles: first list drawn, caches filled
+  await sleep(SETTLE_MS); // the page settles: first list drawn, caches filled
   done = true;
   await sampler;
   child.kill('SIGKILL');
   await new Promise((r) => child.on('exit', r));
-  return { ms, peakMiB: peak / 1024 };
+  return { ms, peak, settled };
 }
 
 const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
-const res = { tarrowin: [], bare: [] };
-await measure('bare'); // warm the file cache for both
-for (let i = 0; i < RUNS; i++) for (const k of ['tarrowin', 'bare']) res[k].push(await measure(k));
-const row = (k) => ({ ms: median(res[k].map((r) => r.ms)), mib: median(res[k].map((r) => r.peakMiB)) });
-const t = row('tarrowin'), b = row('bare');
-console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 1.15)`);
-console.log(`peak memory (PSS) of the process tree: tarrowin ${t.mib.toFixed(1)} MiB, bare ${b.mib.toFixed(1)} MiB, difference ${(t.mib - b.mib).toFixed(1)} MiB (target <= 15)`);
+const KINDS = ['tarrowin', 'bare', 'bare-overlay'];
+const res = Object.fromEntries(KINDS.map((k) => [k, []]));
+await measure('tarrowin'); // warm the file cache for all, and learn tarrowin's compositing choice
+await measure('bare');
+for (let i = 0; i < RUNS; i++) for (const k of KINDS) res[k].push(await measure(k));
+const mib = (kib) => (kib / 1024).toFixed(1);
+const row = (k) => {
+  const of = (f) => median(res[k].map((r) => f(r)));
+  return { ms: of((r) => r.ms), total: of((r) => r.peak.total), anon: of((r) => r.peak.anon),
+    settled: of((r) => r.settled.total),
+    parts: ['ui', 'web', 'network', 'watcher'].map((p) => `${p} ${mib(of((r) => r.peak[p] || 0))}`).join(', ') };
+};
+const t = row('tarrowin'), b = row('bare'), o = row('bare-overlay');
+console.log(`compositing through OpenGL: ${noCompositing ? 'off in all three (a software renderer)' : 'on in all three'}`);
+console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 1.15); ` +
+  `bare WebKitGTK with the overlay's engine settings ${o.ms.toFixed(0)} ms`);
+console.log(`peak memory (PSS) of the process tree: tarrowin ${mib(t.total)} MiB, bare ${mib(b.total)} MiB, difference ${mib(t.total - b.total)} MiB (target <= 0); ` +
+  `bare with the overlay's engine settings ${mib(o.total)} MiB (tarrowin ${mib(t.total - o.total)} MiB above it)`);
+console.log(`settled, ${SETTLE_MS / 1000} s after the load (PSS): tarrowin ${mib(t.settled)} MiB, bare ${mib(b.settled)} MiB, difference ${mib(t.settled - b.settled)} MiB; ` +
+  `bare with the overlay's engine settings ${mib(o.settled)} MiB`);
+console.log(`  of which anonymous: tarrowin ${mib(t.anon)} MiB, bare ${mib(b.anon)} MiB, bare with the overlay's settings ${mib(o.anon)} MiB`);
+for (const [name, r] of [['tarrowin', t], ['bare', b], ['bare with the overlay\'s settings', o]]) console.log(`  ${name} at its peak (medians): ${r.parts} MiB`);

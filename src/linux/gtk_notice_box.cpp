@@ -80,6 +80,13 @@ std::vector<std::string> env_with(std::initializer_list<std::pair<const char*, s
 // writes the signal number there and waits for the watcher's answer (write() and read() are
 // async-signal-safe), and the watcher writes the crash lines and shows the box. When the host
 // ends normally, the pipe closes and the watcher ends too.
+//
+// The watcher is a fork() of the host: it shares with the host every page the loader mapped and
+// relocated, where a fresh process of this executable would relocate WebKitGTK's and GTK's
+// libraries once more (some 17 MiB of its own, measured with bench/startup.mjs). The host has
+// threads by then (WebKitGTK's allocator starts one when the library loads), so the forked
+// watcher makes only async-signal-safe calls: it reads the report and then replaces itself with
+// a fresh process of this executable, which writes the crash lines and shows the box.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 int g_report_fd = -1;  // host → watcher: the signal number
 int g_answer_fd = -1;  // watcher → host: one byte once the box is closed
@@ -98,8 +105,7 @@ void crash_handler(int sig) {
 }
 
 // Starts this executable again as a helper with the extra variables; nothing when it cannot.
-std::optional<pid_t> spawn_helper(std::initializer_list<std::pair<const char*, std::string>> extra,
-                                  const posix_spawn_file_actions_t* actions = nullptr) {
+std::optional<pid_t> spawn_helper(std::initializer_list<std::pair<const char*, std::string>> extra) {
     const auto exe = platform().executable_path();
     if (!exe) return std::nullopt;
     auto env = env_with(extra);
@@ -110,8 +116,46 @@ std::optional<pid_t> spawn_helper(std::initializer_list<std::pair<const char*, s
     std::string exe_copy = *exe;
     char* argv[] = {exe_copy.data(), nullptr};
     pid_t pid;
-    if (posix_spawn(&pid, exe->c_str(), actions, nullptr, argv, envp.data()) != 0) return std::nullopt;
+    if (posix_spawn(&pid, exe->c_str(), nullptr, nullptr, argv, envp.data()) != 0) return std::nullopt;
     return pid;
+}
+
+// The crash lines and the box for `code`, then the answer on `out`.
+int report_crash(std::uint32_t code, int out) {
+    const std::string text = log_crash(code);
+    show_dialog(std::string(kCrashCaption).c_str(), text.c_str());
+    const char done = 1;
+    (void)!write(out, &done, 1);
+    return 0;
+}
+
+constexpr std::size_t kCodeDigits = 10;  // every std::uint32_t in decimal
+
+// Forks the watcher with the pipes' ends `in` and `out`; `host_ends` are the host's ends, which
+// the watcher must not hold (the host's end closing is what tells it the host is gone).
+bool fork_watcher(int in, int out, std::initializer_list<int> host_ends) {
+    const auto exe = platform().executable_path();
+    if (!exe) return false;
+    // Everything the child needs is allocated here: after fork() it may not allocate.
+    std::string exe_copy = *exe;
+    auto env = env_with({{kCrashVar, std::string(kCodeDigits, '0')}});
+    std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* digits = env.back().data() + std::strlen(kCrashVar) + 1;
+    char* argv[] = {exe_copy.data(), nullptr};
+    const pid_t pid = fork();
+    if (pid != 0) return pid > 0;
+    for (int fd : host_ends) close(fd);
+    std::uint32_t code = 0;
+    ssize_t n;
+    while ((n = read(in, &code, sizeof code)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof code)) _exit(0);  // the host ended without a crash
+    for (std::size_t i = kCodeDigits; i-- > 0; code /= 10) digits[i] = static_cast<char>('0' + code % 10);
+    if (dup2(out, STDOUT_FILENO) >= 0) execve(exe_copy.c_str(), argv, envp.data());
+    _exit(1);  // the host's read of the answer ends when this end closes
 }
 
 }  // namespace
@@ -134,13 +178,7 @@ void install_linux_crash_handler() {
         close(report[1]);
         return;
     }
-    // The watcher's ends are handed to it as its standard input and output.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, report[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
-    const bool started = spawn_helper({{kCrashVar, "watch"}}, &actions).has_value();
-    posix_spawn_file_actions_destroy(&actions);
+    const bool started = fork_watcher(report[0], answer[1], {report[1], answer[0]});
     close(report[0]);
     close(answer[1]);
     if (!started) {
@@ -174,18 +212,9 @@ void keep_crash_handlers_on_alt_stack() {
 }
 
 std::optional<int> run_notice_helper_if_asked() {
-    if (const char* watch = std::getenv(kCrashVar); watch && std::strcmp(watch, "watch") == 0) {
-        std::uint32_t code = 0;
-        ssize_t n;
-        while ((n = read(STDIN_FILENO, &code, sizeof code)) < 0 && errno == EINTR) {
-        }
-        if (n != static_cast<ssize_t>(sizeof code)) return 0;  // the host ended without a crash
-        const std::string text = log_crash(code);
-        show_dialog(std::string(kCrashCaption).c_str(), text.c_str());
-        const char done = 1;
-        (void)!write(STDOUT_FILENO, &done, 1);
-        return 0;
-    }
+    // The watcher, after a crash: the code in decimal, the answer expected on standard output.
+    if (const char* code = std::getenv(kCrashVar); code && std::strlen(code) == kCodeDigits)
+        return report_crash(static_cast<std::uint32_t>(std::strtoul(code, nullptr, 10)), STDOUT_FILENO);
     const char* caption = std::getenv(kCaptionVar);
     const char* text = std::getenv(kTextVar);
     if (caption && text) return show_dialog(caption, text);

@@ -1,6 +1,7 @@
 // WebKitGTK adapter: window, custom-scheme origin, persistent profile, bridge transport.
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "linux/gtk_window_icon.h"
 #include "linux/gtk_window_place.h"
 #include "linux/wkg_drag_regions.h"
+#include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
 #include "shell/bridge_script.h"
 #include "shell/shell.h"
@@ -262,7 +264,11 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         shell->messages.page_started();
         shell->callbacks->page_load(PageLoadEvent::started);
     }
-    if (event == WEBKIT_LOAD_FINISHED) shell->callbacks->page_load(PageLoadEvent::finished);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    shell->callbacks->page_load(PageLoadEvent::finished);
+    // glibc (2.36) keeps the memory start-up freed for later use rather than handing it back:
+    // 4.5 MiB of the UI process once the page has loaded (bench/README.md). Hand it back once.
+    malloc_trim(0);
 }
 
 // The page never leaves its origin; links go through open_url.
@@ -299,7 +305,7 @@ WebKitWebContext* make_context(Shell* shell) {
     const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitWebContext* context = new_single_document_context(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -360,6 +366,7 @@ void create_main_window(Shell* shell) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    apply_single_document_settings(settings);
     const CompositingChoice compositing =
         choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
                            compositing_wish(std::getenv("TARROWIN_COMPOSITING")));

@@ -17,8 +17,8 @@ DWORD WINAPI report_crash(void* code) {
 LONG WINAPI crash_filter(EXCEPTION_POINTERS* info) {
     if (!take_fatal_flag()) return EXCEPTION_EXECUTE_HANDLER;
     const DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0;
-    void* arg = reinterpret_cast<void*>(
-        static_cast<UINT_PTR>(code));  // NOLINT(performance-no-int-to-ptr): a thread argument
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the code travels as a thread argument
+    void* arg = reinterpret_cast<void*>(static_cast<UINT_PTR>(code));
     if (code == EXCEPTION_STACK_OVERFLOW) {
         // What is left of an overflowed stack cannot hold a message box: report from a fresh
         // thread and keep this one waiting.

@@ -16,6 +16,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
 void (*g_resize_listener)(HWND) = nullptr;
 void (*g_hotkey_listener)(HWND, WPARAM) = nullptr;
+void (*g_activation_listener)(HWND, bool) = nullptr;
 // The window whose place is stored, and where (keep_window_place).
 HWND g_kept_place = nullptr;
 Platform* g_place_platform = nullptr;
@@ -57,11 +58,16 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HOTKEY:
             if (g_hotkey_listener) g_hotkey_listener(hwnd, wp);
             return 0;
+        case WM_ACTIVATE:
+            if (g_activation_listener) g_activation_listener(hwnd, LOWORD(wp) != WA_INACTIVE);
+            // The default handling still moves the keyboard focus.
+            break;
         case WM_EXITSIZEMOVE:  // the player let go of the window after moving (or sizing) it
             store_place(hwnd);
             return 0;
         case WM_CLOSE: store_place(hwnd); break;
         case kTaskMessage: {
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): post_task's pointer travels as the LPARAM
             const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lp));
             (*task)();
             return 0;
@@ -76,6 +82,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
 void set_hotkey_listener(void (*listener)(HWND, WPARAM)) { g_hotkey_listener = listener; }
+
+void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listener = listener; }
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 
@@ -121,6 +129,7 @@ std::optional<ScreenPoint> remembered_main_window_place(Platform& p, const Setti
     EnumDisplayMonitors(
         nullptr, nullptr,
         [](HMONITOR, HDC, LPRECT r, LPARAM out) -> BOOL {
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the list travels as the LPARAM
             reinterpret_cast<std::vector<ScreenRect>*>(out)->push_back(
                 {r->left, r->top, r->right - r->left, r->bottom - r->top});
             return TRUE;
@@ -138,6 +147,8 @@ void keep_window_place(HWND hwnd, Platform& p) {
 
 bool post_task(HWND hwnd, std::function<void()> task) {
     auto* owned = new std::function<void()>(std::move(task));
+    // The window procedure owns it once posted (kTaskMessage).
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
     if (PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(owned))) return true;
     delete owned;
     return false;

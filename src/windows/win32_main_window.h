@@ -36,6 +36,9 @@ void set_resize_listener(void (*listener)(HWND));
 // Called with the main window and the hotkey's id for each WM_HOTKEY (win32_hotkeys.h).
 void set_hotkey_listener(void (*listener)(HWND, WPARAM));
 
+// Called with the main window whenever it becomes the active window (true) or stops being it.
+void set_activation_listener(void (*listener)(HWND, bool active));
+
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
 

@@ -42,6 +42,7 @@ struct WebView {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     std::set<UINT64> refused_navigations;
+    bool memory_low = false;  // the memory target last asked of the runtime
     // Held "listen" calls are answered as every reply is, by a message carrying their id.
     HostMessages messages{post_to_page};
 };
@@ -199,6 +200,19 @@ void navigate_to_page() {
     if (auto err = g_web.callbacks->setup()) fail(*err);
 }
 
+// While the overlay is not the active window the player is in the game, which wants every
+// megabyte: the runtime is asked to keep the page's memory low (it trims caches and may page
+// out; scripts keep running and the view stays on screen), and to return to normal when the
+// player comes back. Runtimes before 1.0.1823 lack the setting and keep their own. It is a
+// hint: a refusal leaves the view as it was and is not worth ending the program for.
+void set_memory_target(bool low) {
+    ComPtr<ICoreWebView2_19> v19;
+    if (!g_web.view || low == g_web.memory_low || !query(g_web.view.get(), v19)) return;
+    const auto level =
+        low ? COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW : COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
+    if (SUCCEEDED(v19->put_MemoryUsageTargetLevel(level))) g_web.memory_low = low;
+}
+
 RendererLoss loss_of(ICoreWebView2ProcessFailedEventArgs* args) {
     ComPtr<ICoreWebView2ProcessFailedEventArgs2> a2;
     COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
@@ -296,7 +310,8 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
         fail("the web view has no CoreWebView2");
         return S_OK;
     }
-    configure(g_web.view.get());
+    // The window may have lost its activation before the view existed.
+    if (configure(g_web.view.get())) set_memory_target(GetActiveWindow() != g_web.hwnd);
     return S_OK;
 }
 
@@ -348,6 +363,10 @@ void resize_web_view(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
     g_web.controller->put_Bounds(r);
+}
+
+void web_view_window_activated(HWND hwnd, bool active) {
+    if (hwnd == g_web.hwnd) set_memory_target(!active);
 }
 
 std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,

@@ -28,4 +28,8 @@ void resize_web_view(HWND hwnd);
 // The page's host messages, sent over the web view's bridge.
 HostMessages& page_messages();
 
+// The main window became active (true) or the player went elsewhere, most often back to the
+// game: the web view's memory target follows.
+void web_view_window_activated(HWND hwnd, bool active);
+
 }  // namespace tarrowin

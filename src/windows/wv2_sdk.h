@@ -18,6 +18,7 @@ const IID& iid_of();
         return IID_##I;             \
     }
 TARROWIN_WV2_IID(IUnknown)
+TARROWIN_WV2_IID(ICoreWebView2_19)
 TARROWIN_WV2_IID(ICoreWebView2Settings5)
 TARROWIN_WV2_IID(ICoreWebView2Settings9)
 TARROWIN_WV2_IID(ICoreWebView2Controller2)

@@ -1,9 +1,14 @@
 // Without a GPU (here: Mesa's llvmpipe under Xvfb) the host turns the web view's compositing
 // off and says so in the log; TARROWIN_COMPOSITING=on|off overrides the choice. Every other
-// end-to-end test then runs on the non-composited window.
-import { test } from 'node:test';
+// end-to-end test then runs on the non-composited window, which must look like the page does
+// in Chromium.
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until } from './xhost.mjs';
+import { execFileSync } from 'node:child_process';
+import { start, until, sleep, geometry } from './xhost.mjs';
+import { openPage, closeBrowser } from '../page/harness.mjs';
+
+after(closeBrowser);
 
 async function logLine(env) {
   const run = start('tarrowin', { env });
@@ -23,4 +28,57 @@ test('a software renderer turns compositing off; the override is logged', async 
   if (/llvmpipe|softpipe|swrast/i.test(auto)) assert.match(auto, /（软件渲染，关闭网页合成）$/);
   else assert.match(auto, /（使用网页合成）$/);
   assert.match(await logLine({ TARROWIN_COMPOSITING: 'on' }), /（按 TARROWIN_COMPOSITING=on 使用网页合成）$/);
+});
+
+// The window as drawn in the mode chosen here, against the same page in Chromium at the same
+// size: compared in 20 × 20 blocks (mean colour each), so that the engines' different glyph
+// rasterisation does not count, while a page drawn zoomed, shifted, blank or half-painted does.
+// The outer ring of blocks (the rounded corners, which the two draw on different backgrounds)
+// is left out.
+const BLOCK = 20;
+function blockMeans(rgb, width, height) {
+  const cols = width / BLOCK, rows = height / BLOCK, out = [];
+  for (let by = 1; by < rows - 1; by++) {
+    for (let bx = 1; bx < cols - 1; bx++) {
+      const sum = [0, 0, 0];
+      for (let y = by * BLOCK; y < (by + 1) * BLOCK; y++) {
+        for (let x = bx * BLOCK; x < (bx + 1) * BLOCK; x++) for (let c = 0; c < 3; c++) sum[c] += rgb[(y * width + x) * 3 + c];
+      }
+      out.push(sum.map((s) => s / (BLOCK * BLOCK)));
+    }
+  }
+  return out;
+}
+const toRgb = (png) => execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'], { input: png, maxBuffer: 1 << 24 });
+const screenRgb = (g) => execFileSync('import', ['-window', 'root', '-crop', `${g.width}x${g.height}+${g.x}+${g.y}`, '+repage', '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
+
+test('the window in the chosen mode looks like the page in Chromium', async () => {
+  const { page, close } = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  await sleep(500);
+  const png = await page.screenshot();
+  await close();
+  const want = blockMeans(toRgb(png), 500, 600);
+
+  const run = start('tarrowin');
+  try {
+    await until('page loaded', () => run.logLines().includes('页面加载完成'));
+    const win = await run.window();
+    let worst = [];
+    // The first frames may still be arriving: compare until they match or time runs out.
+    await until('the window drawn as in Chromium', async () => {
+      await sleep(500);
+      const g = geometry(win);
+      assert.deepEqual([g.width, g.height], [500, 600]);
+      const got = blockMeans(screenRgb(g), 500, 600);
+      const diffs = got.map((b, i) => Math.max(...b.map((v, c) => Math.abs(v - want[i][c]))));
+      worst = diffs.map((d, i) => [d, i]).sort((a, b) => b[0] - a[0]).slice(0, 5);
+      // Text and icons differ a little from block to block; a block off by more than 25 levels
+      // in a channel is a different picture there; the engines agree within about 12 here.
+      return diffs.filter((d) => d > 25).length <= 3;
+    }, 15000).catch((e) => { throw new Error(`${e.message}; worst blocks [difference, index]: ${JSON.stringify(worst)}`); });
+  } finally {
+    run.kill();
+    await run.exited;
+  }
 });

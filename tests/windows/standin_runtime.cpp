@@ -419,6 +419,7 @@ void raise_process_failed(int kind, int reason) {
 struct View : Base {
     std::wstring source;
     UINT64 next_navigation = 0;
+    COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_target = COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
 };
 
 // A navigation of the view: NavigationStarting, then (unless a handler cancelled it) the
@@ -455,9 +456,9 @@ bool run_navigation(const std::wstring& uri) {
     return !cancelled;
 }
 
-const ICoreWebView2Vtbl* view_vtable() {
-    static const auto* table = make_vtable<ICoreWebView2Vtbl>([](ICoreWebView2Vtbl& v) {
-        v.get_Settings = [](ICoreWebView2*, ICoreWebView2Settings** out) -> HRESULT {
+const ICoreWebView2_19Vtbl* view_vtable() {
+    static const auto* table = make_vtable<ICoreWebView2_19Vtbl>([](ICoreWebView2_19Vtbl& v) {
+        v.get_Settings = [](ICoreWebView2_19*, ICoreWebView2Settings** out) -> HRESULT {
             REFUSE_OR_GO("get_Settings");
             *out = reinterpret_cast<ICoreWebView2Settings*>(make<Settings>(
                 "Settings", settings_vtable(),
@@ -466,12 +467,12 @@ const ICoreWebView2Vtbl* view_vtable() {
                  &IID_ICoreWebView2Settings7, &IID_ICoreWebView2Settings8, &IID_ICoreWebView2Settings9}));
             return S_OK;
         };
-        v.get_Source = [](ICoreWebView2* This, LPWSTR* out) -> HRESULT {
+        v.get_Source = [](ICoreWebView2_19* This, LPWSTR* out) -> HRESULT {
             REFUSE_OR_GO("get_Source");
             *out = co_string(self<View>(This)->source);
             return S_OK;
         };
-        v.Navigate = [](ICoreWebView2*, LPCWSTR uri) -> HRESULT {
+        v.Navigate = [](ICoreWebView2_19*, LPCWSTR uri) -> HRESULT {
             REFUSE_OR_GO("Navigate");
             if (!uri || !wcsstr(uri, L"://")) return E_INVALIDARG;
             note("navigate", to_utf8(uri));
@@ -479,7 +480,7 @@ const ICoreWebView2Vtbl* view_vtable() {
             return S_OK;
         };
         v.AddScriptToExecuteOnDocumentCreated =
-            [](ICoreWebView2*, LPCWSTR script,
+            [](ICoreWebView2_19*, LPCWSTR script,
                ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* h) -> HRESULT {
             REFUSE_OR_GO("AddScriptToExecuteOnDocumentCreated");
             if (!script) return E_INVALIDARG;
@@ -494,45 +495,63 @@ const ICoreWebView2Vtbl* view_vtable() {
             }
             return S_OK;
         };
-        v.PostWebMessageAsJson = [](ICoreWebView2*, LPCWSTR json) -> HRESULT {
+        v.PostWebMessageAsJson = [](ICoreWebView2_19*, LPCWSTR json) -> HRESULT {
             REFUSE_OR_GO("PostWebMessageAsJson");
             note("postedJson", to_utf8(json));
             return S_OK;
         };
-        v.PostWebMessageAsString = [](ICoreWebView2*, LPCWSTR text) -> HRESULT {
+        v.PostWebMessageAsString = [](ICoreWebView2_19*, LPCWSTR text) -> HRESULT {
             REFUSE_OR_GO("PostWebMessageAsString");
             note("posted", to_utf8(text));
             return S_OK;
         };
-        v.AddWebResourceRequestedFilter = [](ICoreWebView2*, LPCWSTR uri,
+        v.AddWebResourceRequestedFilter = [](ICoreWebView2_19*, LPCWSTR uri,
                                              COREWEBVIEW2_WEB_RESOURCE_CONTEXT) -> HRESULT {
             REFUSE_OR_GO("AddWebResourceRequestedFilter");
             note("filters", to_utf8(uri));
             return S_OK;
         };
-        v.add_WebResourceRequested = [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventHandler* h,
+        v.add_WebResourceRequested = [](ICoreWebView2_19*, ICoreWebView2WebResourceRequestedEventHandler* h,
                                         EventRegistrationToken* t) {
             return keep("add_WebResourceRequested", g_handlers.resource, h, t);
         };
-        v.add_WebMessageReceived = [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventHandler* h,
+        v.add_WebMessageReceived = [](ICoreWebView2_19*, ICoreWebView2WebMessageReceivedEventHandler* h,
                                       EventRegistrationToken* t) {
             return keep("add_WebMessageReceived", g_handlers.message, h, t);
         };
-        v.add_NavigationStarting = [](ICoreWebView2*, ICoreWebView2NavigationStartingEventHandler* h,
+        v.add_NavigationStarting = [](ICoreWebView2_19*, ICoreWebView2NavigationStartingEventHandler* h,
                                       EventRegistrationToken* t) {
             return keep("add_NavigationStarting", g_handlers.starting, h, t);
         };
-        v.add_NavigationCompleted = [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventHandler* h,
+        v.add_NavigationCompleted = [](ICoreWebView2_19*, ICoreWebView2NavigationCompletedEventHandler* h,
                                        EventRegistrationToken* t) {
             return keep("add_NavigationCompleted", g_handlers.completed, h, t);
         };
-        v.add_NewWindowRequested = [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventHandler* h,
+        v.add_NewWindowRequested = [](ICoreWebView2_19*, ICoreWebView2NewWindowRequestedEventHandler* h,
                                       EventRegistrationToken* t) {
             return keep("add_NewWindowRequested", g_handlers.new_window, h, t);
         };
-        v.add_ProcessFailed = [](ICoreWebView2*, ICoreWebView2ProcessFailedEventHandler* h,
+        v.add_ProcessFailed = [](ICoreWebView2_19*, ICoreWebView2ProcessFailedEventHandler* h,
                                  EventRegistrationToken* t) {
             return keep("add_ProcessFailed", g_handlers.process_failed, h, t);
+        };
+        v.get_MemoryUsageTargetLevel = [](ICoreWebView2_19* This,
+                                          COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* out) -> HRESULT {
+            REFUSE_OR_GO("get_MemoryUsageTargetLevel");
+            if (!out) return E_POINTER;
+            *out = self<View>(This)->memory_target;
+            return S_OK;
+        };
+        // Every level asked for is recorded, in order; a value outside the enumeration is refused.
+        v.put_MemoryUsageTargetLevel = [](ICoreWebView2_19* This,
+                                          COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) -> HRESULT {
+            REFUSE_OR_GO("put_MemoryUsageTargetLevel");
+            if (level != COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL &&
+                level != COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW)
+                return E_INVALIDARG;
+            self<View>(This)->memory_target = level;
+            note("memoryTarget", level == COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW ? "low" : "normal");
+            return S_OK;
         };
     });
     return table;
@@ -548,7 +567,15 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
         };
         v.get_CoreWebView2 = [](ICoreWebView2Controller4*, ICoreWebView2** out) -> HRESULT {
             REFUSE_OR_GO("get_CoreWebView2");
-            if (!g_view) g_view = make<View>("CoreWebView2", view_vtable(), {&IID_ICoreWebView2});
+            if (!g_view)
+                g_view = make<View>(
+                    "CoreWebView2", view_vtable(),
+                    {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+                     &IID_ICoreWebView2_5, &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8,
+                     &IID_ICoreWebView2_9, &IID_ICoreWebView2_10, &IID_ICoreWebView2_11,
+                     &IID_ICoreWebView2_12, &IID_ICoreWebView2_13, &IID_ICoreWebView2_14,
+                     &IID_ICoreWebView2_15, &IID_ICoreWebView2_16, &IID_ICoreWebView2_17,
+                     &IID_ICoreWebView2_18, &IID_ICoreWebView2_19});
             add_ref(g_view);
             *out = reinterpret_cast<ICoreWebView2*>(g_view);
             return S_OK;

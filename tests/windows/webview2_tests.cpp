@@ -54,6 +54,13 @@ struct StandIn {
     void process_failed(int kind, int reason) {
         fn<void (*)(int, int)>("StandIn_ProcessFailed")(kind, reason);
     }
+    void fail(const char* call, HRESULT hr) { fn<void (*)(const char*, HRESULT)>("StandIn_Fail")(call, hr); }
+    // The memory targets the adapter set, in order.
+    std::vector<std::string> memory_targets() {
+        const json r = record();
+        return r.contains("memoryTarget") ? r["memoryTarget"].get<std::vector<std::string>>()
+                                          : std::vector<std::string>{};
+    }
     std::size_t posted() {
         const json r = record();
         return r.contains("posted") ? r["posted"].size() : 0;
@@ -101,6 +108,7 @@ struct Fixture {
         };
         hwnd = create_main_window(config.window);
         set_resize_listener(resize_web_view);
+        set_activation_listener(web_view_window_activated);
     }
 };
 
@@ -403,4 +411,48 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
             EXPECT_EQ(r["navigate"].size(), navigations);
         }
     }
+}
+
+TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
+    Fixture& f = fixture();
+    // Another top-level window takes the activation, as the game does when the player goes back
+    // to it; activating the overlay again gives it back.
+    HWND game = CreateWindowExW(0, L"STATIC", L"game", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(game);
+    const auto activate = [](HWND w) {
+        SetForegroundWindow(w);
+        return pump_until([w] { return GetActiveWindow() == w; }, 3000);
+    };
+    ASSERT_TRUE(activate(f.hwnd));
+    auto targets = f.standin.memory_targets();
+    ASSERT_TRUE(targets.empty() || targets.back() == "normal")
+        << "the overlay is active: no low target in force, " << json(targets);
+    const std::size_t before = targets.size();
+    const std::vector<std::pair<HWND, std::vector<std::string>>> steps = {
+        {game, {"low"}},
+        {f.hwnd, {"low", "normal"}},
+        {game, {"low", "normal", "low"}},
+        {f.hwnd, {"low", "normal", "low", "normal"}}};
+    for (const auto& [window, expected] : steps) {
+        ASSERT_TRUE(activate(window));
+        targets = f.standin.memory_targets();
+        EXPECT_EQ(
+            std::vector<std::string>(targets.begin() + static_cast<std::ptrdiff_t>(before), targets.end()),
+            expected)
+            << "each change of activation sets the target once";
+    }
+
+    // A refused target leaves the view as it was and the program running; the next change asks again.
+    f.standin.fail("put_MemoryUsageTargetLevel", E_FAIL);
+    ASSERT_TRUE(activate(game));
+    EXPECT_EQ(f.standin.memory_targets().size(), before + 4);
+    EXPECT_EQ(f.standin.record()["failed"], json({"put_MemoryUsageTargetLevel"}));
+    f.standin.fail("put_MemoryUsageTargetLevel", S_OK);
+    ASSERT_TRUE(activate(f.hwnd));
+    ASSERT_TRUE(activate(game));
+    EXPECT_EQ(f.standin.memory_targets().back(), "low");
+    EXPECT_TRUE(IsWindow(f.hwnd));
+    activate(f.hwnd);
+    DestroyWindow(game);
 }
