@@ -10,7 +10,8 @@ using nlohmann::json;
 
 void HostMessages::queue(Message m) {
     if (held_) {
-        const json id = std::exchange(held_, std::nullopt).value();
+        const json id = *held_;
+        held_.reset();  // before sending: the call is answered, whatever the transport does next
         send_(bridge_ok_reply(id, {{"name", m.name}, {"value", m.value}}));
         return;
     }
