@@ -4,17 +4,10 @@
 
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/text.h"
 
 namespace tarrowin {
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r";
-
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::string one_line(std::string_view value) {
     std::string out(value);

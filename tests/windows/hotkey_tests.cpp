@@ -10,26 +10,17 @@
 
 #include "core/config.h"
 #include "core/key_combo.h"
+#include "test_support.h"
 #include "windows/win32_hotkeys.h"
 #include "windows/win32_main_window.h"
 
 using namespace tarrowin;
+using tarrowin::test::pump_until;
 
 namespace {
 
 HotkeyBinding binding(HotkeyAction action, const char* text) {
     return {action, parse_key_combo(text).value()};
-}
-
-// Runs this thread's message loop until `done` holds or `ms` milliseconds pass.
-template <class F>
-bool pump_until(F done, int ms = 5000) {
-    for (int i = 0; i < ms / 10 && !done(); ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (!done()) Sleep(10);
-    }
-    return done();
 }
 
 void press(std::initializer_list<WORD> keys) {

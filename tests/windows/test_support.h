@@ -1,4 +1,4 @@
-// Helpers shared by the Windows tests: scratch folders, files, child processes.
+// Helpers shared by the Windows tests: scratch folders, files, child processes, the message loop.
 #pragma once
 #include <windows.h>
 
@@ -54,6 +54,17 @@ inline DWORD wait_exit(PROCESS_INFORMATION& pi, DWORD ms = 15000) {
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return code;
+}
+
+// Runs this thread's message loop until `done` holds or `ms` milliseconds pass.
+template <class F>
+bool pump_until(F done, int ms = 5000) {
+    for (int i = 0; i < ms / 10 && !done(); ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (!done()) Sleep(10);
+    }
+    return done();
 }
 
 // How often `needle` occurs in `hay`.

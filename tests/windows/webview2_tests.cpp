@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "test_support.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_platform.h"
 #include "windows/win32_text.h"
@@ -18,6 +19,7 @@
 
 using namespace tarrowin;
 using nlohmann::json;
+using tarrowin::test::pump_until;
 
 namespace {
 
@@ -66,17 +68,6 @@ struct StandIn {
         return r.contains("posted") ? r["posted"].size() : 0;
     }
 };
-
-// Runs this thread's message loop until `done` holds or `ms` milliseconds pass.
-template <class F>
-bool pump_until(F done, int ms = 5000) {
-    for (int i = 0; i < ms / 10 && !done(); ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (!done()) Sleep(10);
-    }
-    return done();
-}
 
 // One web view for the whole test program, as in the executable; this thread is its UI thread.
 struct Fixture {
