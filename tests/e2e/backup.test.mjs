@@ -21,7 +21,23 @@ async function fileDialog(overlay, title) {
   await sleep(300); // GTK fills the folder view after mapping; keys typed earlier can be lost
   return box;
 }
-const closed = (title) => until(`${title} closed`, () => !tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`), 10000);
+const shown = (title) => tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`);
+const closed = (title) => until(`${title} closed`, () => !shown(title), 10000);
+
+// Return accepts the name typed, unless GTK's completion popup for that name has just come up
+// (it fills in once the folder has been read, late on a loaded machine): then the key only
+// closes the popup, as it would for a player, who presses it again.
+async function accept(title) {
+  for (let tries = 0; tries < 3 && shown(title); tries++) {
+    x('xdotool', 'key', 'Return');
+    try {
+      await until(`${title} closed`, () => !shown(title), 4000);
+      return;
+    } catch { /* still open: the key went to the popup */ }
+  }
+  if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/dialog-left-open.png`);
+  await closed(title);
+}
 
 // The first point done by copying X, then Y: the copies also show the page has finished starting.
 async function finishFirstPoint(win, spots) {
@@ -66,8 +82,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
     await fileDialog(win, '导出进度');
     x('xdotool', 'key', 'ctrl+a');
     x('xdotool', 'type', '--delay', '20', typed);
-    x('xdotool', 'key', 'Return');
-    await closed('导出进度');
+    await accept('导出进度');
     await until('the typed file', () => existsSync(typed), 5000);
 
     for (const file of [byDefault, typed]) {
@@ -107,8 +122,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
     await sleep(300);
     x('xdotool', 'type', '--delay', '20', typed);
     await sleep(300);
-    x('xdotool', 'key', 'Return');
-    await closed('Tarrowin - 选择文件');
+    await accept('Tarrowin - 选择文件');
     await sleep(500);
     click(win, ...spots.outsideAbout);
     await until('the done mark, imported', () => greenish(screenPixel(win, spots.check1)), 10000);
