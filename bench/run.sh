@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks: start-up and memory against a bare WebKitGTK window, and the list/tab
-# timings in Chromium and in the Linux host, and a soak of the real window (memory over a play
-# session). Results are described in bench/README.md.
+# timings in Chromium and in the Linux host, what the page keeps alive (Chromium), and a soak of
+# the real window (memory over a play session). Results are described in bench/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,4 +10,5 @@ ninja -C build tarrowin bare_webkit tarrowin_bench
 source scripts/xsession.sh
 node bench/startup.mjs
 node bench/render.mjs
+node bench/page_heap.mjs
 node bench/soak.mjs
