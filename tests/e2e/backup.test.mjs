@@ -28,14 +28,14 @@ const closed = (title) => until(`${title} closed`, () => !shown(title), 10000);
 // (it fills in once the folder has been read, late on a loaded machine): then the key only
 // closes the popup, as it would for a player, who presses it again.
 async function accept(title) {
-  for (let tries = 0; tries < 3 && shown(title); tries++) {
+  for (let tries = 0; tries < 3; tries++) {
+    if (!shown(title)) return;
     x('xdotool', 'key', 'Return');
     try {
       await until(`${title} closed`, () => !shown(title), 4000);
       return;
     } catch { /* still open: the key went to the popup */ }
   }
-  if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/dialog-left-open.png`);
   await closed(title);
 }
 
