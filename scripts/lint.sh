@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Static checks: the C++ style (clang-format) of every C++ file we own, the analysis checks
-# (clang-tidy, .clang-tidy) of src/ and tools/ on the native build's compile commands, and eslint
-# on the page's scripts and the JavaScript tests. Fails on any difference, warning or finding.
+# (clang-tidy, .clang-tidy) of src/ and tools/ on the native build's compile commands, a reason on
+# every clang-tidy suppression there, and eslint on the page's scripts and the JavaScript tests.
+# Fails on any difference, warning or finding.
 #   lint.sh [native build dir] [Windows build dir]   (default build/ and build-windows/; the
 #   native one must have been configured; the Windows sources are checked when the other has been)
 set -uo pipefail
@@ -49,6 +50,13 @@ if [ -f "$win_build/compile_commands.json" ]; then
     win_args+=(--extra-arg=-isystem"$d")
   done
   printf '%s\0' "${win[@]}" | run_tidy "$win_build" "${win_args[@]}" || failed=1
+fi
+
+# A suppression says why on its own line, so a reader sees the reason where the check is off.
+echo "clang-tidy suppressions: each NOLINT in src/ and tools/ gives its reason on its line"
+if git grep -n 'NOLINT' -- src tools | grep -v -E 'NOLINT(NEXTLINE)?\([^)]+\): [^ ]'; then
+  echo "lint: the NOLINT above has no reason after it (// NOLINT(check): why)" >&2
+  failed=1
 fi
 
 echo "eslint: the page's scripts, the JavaScript tests, benchmarks and tools"

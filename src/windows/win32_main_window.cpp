@@ -147,8 +147,7 @@ void keep_window_place(HWND hwnd, Platform& p) {
 
 bool post_task(HWND hwnd, std::function<void()> task) {
     auto* owned = new std::function<void()>(std::move(task));
-    // The window procedure owns it once posted (kTaskMessage).
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the window procedure frees it (kTaskMessage)
     if (PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(owned))) return true;
     delete owned;
     return false;
