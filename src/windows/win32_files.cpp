@@ -60,11 +60,18 @@ std::expected<void, std::string> Win32Platform::replace_file(const std::string& 
         while (!bytes.empty()) {
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
             DWORD written = 0;
-            if (!WriteFile(f.get(), bytes.data(), chunk, &written, nullptr) || written == 0)
-                return fail(GetLastError());
+            if (!WriteFile(f.get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
+                const DWORD err = GetLastError();
+                (void)f.close();  // the half-written file can only be deleted once it is closed
+                return fail(err);
+            }
             bytes.remove_prefix(written);
         }
-        if (!FlushFileBuffers(f.get())) return fail(GetLastError());
+        if (!FlushFileBuffers(f.get())) {
+            const DWORD err = GetLastError();
+            (void)f.close();
+            return fail(err);
+        }
         if (!f.close()) return fail(GetLastError());
     }
     if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

@@ -15,6 +15,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
 void (*g_resize_listener)(HWND) = nullptr;
+void (*g_move_listener)(HWND) = nullptr;
 void (*g_hotkey_listener)(HWND, WPARAM) = nullptr;
 void (*g_activation_listener)(HWND, bool) = nullptr;
 // The window whose place is stored, and where (keep_window_place).
@@ -40,21 +41,45 @@ UINT dpi_of(HWND hwnd) {
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-// The window's top-left corner, unless it is minimised (then it sits far off every screen).
+// The window's top-left corner, unless it is minimised (then it sits far off every screen) or
+// maximised (a double click on the title bar does that; its place before is the one to keep).
 void store_place(HWND hwnd) {
     RECT r;
-    if (hwnd != g_kept_place || IsIconic(hwnd) || !GetWindowRect(hwnd, &r)) return;
+    if (hwnd != g_kept_place || IsIconic(hwnd) || IsZoomed(hwnd) || !GetWindowRect(hwnd, &r)) return;
     remember_window_place(*g_place_platform, {r.left, r.top});
 }
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCCALCSIZE:
-            if (wp) return 0;  // no frame: the client area is the whole window
-            break;
+            if (!wp) break;
+            // No frame: the client area is the whole window. Maximised, the window is placed so
+            // that the frame it does not draw hangs off the monitor; the client area is then
+            // the monitor's work area, so that nothing of the page is cut off.
+            if (IsZoomed(hwnd)) {
+                MONITORINFO mi{};
+                mi.cbSize = sizeof mi;
+                // NOLINTNEXTLINE(performance-no-int-to-ptr): the rectangles travel as the LPARAM
+                auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
+                if (GetMonitorInfoW(MonitorFromRect(&params->rgrc[0], MONITOR_DEFAULTTONEAREST), &mi))
+                    params->rgrc[0] = mi.rcWork;
+            }
+            return 0;
         case WM_SIZE:
             if (g_resize_listener) g_resize_listener(hwnd);
             return 0;
+        case WM_MOVE:
+            if (g_move_listener) g_move_listener(hwnd);
+            return 0;
+        case WM_DPICHANGED: {
+            // Moved onto a monitor of another scale: per-monitor aware windows resize themselves,
+            // to the rectangle the system suggests (the same logical size at the new scale).
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the suggested rectangle travels as the LPARAM
+            const RECT& r = *reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_HOTKEY:
             if (g_hotkey_listener) g_hotkey_listener(hwnd, wp);
             return 0;
@@ -81,6 +106,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
+void set_move_listener(void (*listener)(HWND)) { g_move_listener = listener; }
 void set_hotkey_listener(void (*listener)(HWND, WPARAM)) { g_hotkey_listener = listener; }
 
 void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listener = listener; }
@@ -88,10 +114,7 @@ void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listen
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 
 HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at) {
-    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    if (auto set = user32_or_shcore<SetContextFn>("SetProcessDpiAwarenessContext"))
-        set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-
+    // Per-monitor DPI awareness comes from the manifest (tarrowin.manifest), before any code runs.
     HINSTANCE self = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};
     cls.cbSize = sizeof cls;

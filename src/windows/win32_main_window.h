@@ -33,6 +33,8 @@ void keep_window_place(HWND hwnd, Platform& p);
 
 // Called with the main window whenever its size changes.
 void set_resize_listener(void (*listener)(HWND));
+// Called with the main window whenever it moves on the screen.
+void set_move_listener(void (*listener)(HWND));
 // Called with the main window and the hotkey's id for each WM_HOTKEY (win32_hotkeys.h).
 void set_hotkey_listener(void (*listener)(HWND, WPARAM));
 

@@ -55,7 +55,13 @@ void post_to_page(const std::string& text) {
 // The system's text for the code where it has one, and the code itself.
 std::string hresult_text(HRESULT hr) { return system_error_text(static_cast<DWORD>(hr)); }
 
-void fail(const std::string& what) { internal_error("Failed to setup app: " + what); }
+void fail(const std::string& what) {
+    // The player closed the window while the web view was still being set up (Alt+F4 in the
+    // first second): the runtime then refuses to build on the window that is gone. That is a
+    // close, and the program ends as after any other.
+    if (g_web.hwnd && !IsWindow(g_web.hwnd)) return;
+    internal_error("Failed to setup app: " + what);
+}
 
 std::wstring take_co_string(LPWSTR s) {
     std::wstring out = s ? s : L"";
@@ -289,6 +295,14 @@ bool configure(ICoreWebView2* view) {
     return succeeded(hr, "AddScriptToExecuteOnDocumentCreated");
 }
 
+// Keeps the web view the size of the window.
+void resize_web_view(HWND hwnd) {
+    if (!g_web.controller || hwnd != g_web.hwnd) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    g_web.controller->put_Bounds(r);
+}
+
 HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     if (FAILED(hr) || !controller) {
         fail("the web view could not be created (" + hresult_text(hr) + ")");
@@ -358,15 +372,16 @@ HMODULE load_loader(std::string* error) {
 
 HostMessages& page_messages() { return g_web.messages; }
 
-void resize_web_view(HWND hwnd) {
-    if (!g_web.controller || hwnd != g_web.hwnd) return;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    g_web.controller->put_Bounds(r);
-}
-
-void web_view_window_activated(HWND hwnd, bool active) {
-    if (hwnd == g_web.hwnd) set_memory_target(!active);
+void follow_main_window() {
+    set_resize_listener(resize_web_view);
+    set_move_listener([](HWND hwnd) {
+        // In windowed hosting the runtime's own windows learn nothing of a move of ours.
+        if (g_web.controller && hwnd == g_web.hwnd) g_web.controller->NotifyParentWindowPositionChanged();
+    });
+    // The player went elsewhere, most often back to the game, or came back.
+    set_activation_listener([](HWND hwnd, bool active) {
+        if (hwnd == g_web.hwnd) set_memory_target(!active);
+    });
 }
 
 std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,

@@ -22,14 +22,12 @@ inline constexpr wchar_t kWebOrigin[] = L"http://tarrowin.localhost";
 std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
                                           const ShellCallbacks& callbacks);
 
-// Keeps the web view the size of the window.
-void resize_web_view(HWND hwnd);
+// From now on the web view follows the main window: it keeps the window's size, hears where the
+// window moved (the runtime places its tooltips and menus from that) and lowers its memory
+// target while another window is active (win32_main_window.h's listeners).
+void follow_main_window();
 
 // The page's host messages, sent over the web view's bridge.
 HostMessages& page_messages();
-
-// The main window became active (true) or the player went elsewhere, most often back to the
-// game: the web view's memory target follows.
-void web_view_window_activated(HWND hwnd, bool active);
 
 }  // namespace tarrowin

@@ -77,8 +77,7 @@ ShellResult run_wv2_shell(Platform& p, const AppConfig& config, const ShellCallb
                                       remembered_main_window_place(p, config.settings, config.window));
             if (!main) internal_error("Failed to setup app: " + system_error_text(GetLastError()));
             keep_window_place(main, p);
-            set_resize_listener(resize_web_view);
-            set_activation_listener(web_view_window_activated);
+            follow_main_window();
             start_hotkeys(main, config);
             // The setup callback runs once the web view exists, from the adapter.
             if (auto err = start_web_view(main, config, callbacks))

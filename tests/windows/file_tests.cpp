@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "windows/win32_platform.h"
@@ -58,6 +59,23 @@ TEST(Win32Files, ReplaceReadAndTheirErrors) {
 
     DeleteFileW(to_wide(path).c_str());
     RemoveDirectoryW(to_wide(folder).c_str());
+}
+
+// A write that fails half-way (here a full disk) is reported, with the system's reason, and
+// nothing takes the file's name. (The half-written temporary file is deleted too, but wine
+// refuses to delete the link to /dev/full that stands in for it here, so that is not checked.)
+TEST(Win32Files, AFailedWriteIsReportedAndReplacesNothing) {
+    const char* dir = std::getenv("TARROWIN_FULL_DISK_DIR");
+    ASSERT_NE(dir, nullptr) << "ctest prepares the folder (tests/windows/CMakeLists.txt)";
+    const std::string folder = "Z:" + std::string(dir);
+    Win32Platform p;
+    ASSERT_EQ(files_in(folder), 1) << "the link to /dev/full";
+    const auto full = p.replace_file(folder + "\\进度.json", std::string(64 * 1024, 'x'));
+    ASSERT_FALSE(full.has_value());
+    EXPECT_NE(full.error().find("(0x00000070)"), std::string::npos) << full.error();  // ERROR_DISK_FULL
+    const auto after = p.read_small_file(folder + "\\进度.json", 100);
+    ASSERT_FALSE(after.has_value());
+    EXPECT_TRUE(after.error().missing);
 }
 
 TEST(Win32Files, SettingsFolderIsTheRoamingAppDataFolder) {

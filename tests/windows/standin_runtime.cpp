@@ -590,6 +590,11 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
             g_record["externalDrop"] = !!b;
             return S_OK;
         };
+        v.NotifyParentWindowPositionChanged = [](ICoreWebView2Controller4*) -> HRESULT {
+            REFUSE_OR_GO("NotifyParentWindowPositionChanged");
+            g_record["parentMoved"] = g_record.value("parentMoved", 0) + 1;
+            return S_OK;
+        };
     });
     return table;
 }

@@ -98,8 +98,7 @@ struct Fixture {
             return true;
         };
         hwnd = create_main_window(config.window);
-        set_resize_listener(resize_web_view);
-        set_activation_listener(web_view_window_activated);
+        follow_main_window();
     }
 };
 
@@ -402,6 +401,19 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
             EXPECT_EQ(r["navigate"].size(), navigations);
         }
     }
+}
+
+// The runtime places its tooltips and context menu from where it last heard the window was.
+TEST(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
+    Fixture& f = fixture();
+    const auto moves = [&f] { return f.standin.record().value("parentMoved", 0); };
+    const int before = moves();
+    RECT r{};
+    GetWindowRect(f.hwnd, &r);
+    SetWindowPos(f.hwnd, nullptr, r.left + 40, r.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(pump_until([&] { return moves() == before + 1; }, 2000)) << moves() - before;
+    SetWindowPos(f.hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(pump_until([&] { return moves() == before + 2; }, 2000)) << moves() - before;
 }
 
 TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {

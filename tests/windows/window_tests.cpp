@@ -94,6 +94,21 @@ TEST(MainWindow, FramelessTopmostToolWindowAtItsDesignSize) {
     DestroyWindow(w);
 }
 
+// Dragged onto a monitor of another scale, the window takes the size the system suggests for it.
+TEST(MainWindow, TakesTheSuggestedRectangleWhenItsScaleChanges) {
+    HWND w = create_main_window(WindowConfig{});
+    ASSERT_TRUE(w);
+    RECT suggested{120, 80, 120 + 750, 80 + 900};
+    SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now{};
+    GetWindowRect(w, &now);
+    EXPECT_EQ(now.left, 120);
+    EXPECT_EQ(now.top, 80);
+    EXPECT_EQ(client(w).right, 750);
+    EXPECT_EQ(client(w).bottom, 900);
+    DestroyWindow(w);
+}
+
 TEST(MainWindow, ResizePinAndCloseCommands) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
@@ -364,6 +379,22 @@ TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);  // what the system sends when the player lets go
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
 
+    // Maximised (a double click on the title bar): it fills the monitor's work area, no more,
+    // and its place from before stays the stored one.
+    ShowWindow(w, SW_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(w));
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &mi);
+    RECT filled = client(w);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&filled), 2);
+    EXPECT_TRUE(EqualRect(&filled, &mi.rcWork))
+        << filled.left << "," << filled.top << " " << filled.right << "," << filled.bottom;
+    SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(top_left(w).x, 150);
+
     SetWindowPos(w, nullptr, 210, 95, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(w));
@@ -474,4 +505,110 @@ TEST(Executable, StartsWhereItWasLeftAndStoresItsPlaceWhenClosed) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(wait_exit(pi), 0u);
     EXPECT_EQ(read_all(appdata.settings), "[window]\nx = 260\ny = 180\n");
+}
+
+namespace {
+
+// The system's DPI for the programs started while it lives (wine reads it when a process
+// starts); the value before is put back after.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr);
+        DWORD size = sizeof before_;
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_),
+                                &size) == ERROR_SUCCESS;
+        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~SystemDpi() {
+        if (had_)
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_),
+                           sizeof before_);
+        else RegDeleteValueW(key_, L"LogPixels");
+        RegCloseKey(key_);
+    }
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    DWORD before_ = 0;
+    bool had_ = false;
+};
+
+}  // namespace
+
+// Per-monitor awareness has to hold before the program's first monitor call (where the stored
+// place is checked), so it is in the manifest the loader reads, not set by a call: ask the
+// loader's own reader.
+TEST(Executable, ItsManifestMakesItPerMonitorDpiAware) {
+    const std::wstring exe = dos_path(TARROWIN_EXE);
+    ACTCTXW ctx{};
+    ctx.cbSize = sizeof ctx;
+    ctx.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    ctx.lpSource = exe.c_str();
+    ctx.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE actctx = CreateActCtxW(&ctx);
+    ASSERT_NE(actctx, INVALID_HANDLE_VALUE) << "no manifest in " << to_utf8(exe);
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    EXPECT_TRUE(QueryActCtxSettingsW(0, actctx, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                     L"dpiAwareness", value, 64, &written));
+    ReleaseActCtx(actctx);
+    EXPECT_EQ(std::wstring(value).rfind(L"PerMonitorV2", 0), 0u) << to_utf8(value);
+
+    // And the running program's window is per-monitor aware.
+    const std::wstring dir = program_folder(L"dpi", true);
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    ASSERT_TRUE(pi.hProcess);
+    HWND main = main_window_of(pi);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(main)),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+    log_with(dir + L"\\启动日志.txt", "setup 完成");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+}
+
+// Alt+F4 as soon as the window shows, before the web view is built on it: a normal end, with no
+// failure box and no failure in the log.
+TEST(Executable, ClosedWhileItsWebViewIsBeingSetUpItEndsNormally) {
+    const std::wstring dir = program_folder(L"early-close", true);
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    ASSERT_TRUE(pi.hProcess);
+    HWND main = main_window_of(pi);
+    ASSERT_TRUE(main);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+    const std::string log = read_all(dir + L"\\启动日志.txt");
+    EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
+    EXPECT_NE(log.find("程序正常退出"), std::string::npos) << log;
+}
+
+// At 150 % the window has its size in device pixels and opens at its stored place.
+TEST(Executable, OnAScaledScreenStartsWhereItWasLeftAtItsScaledSize) {
+    const OwnAppData appdata;
+    RECT screen{};
+    GetWindowRect(GetDesktopWindow(), &screen);
+    const LONG x = screen.right - 760, y = 40;  // the 750 px wide window still fits
+    appdata.write("[window]\nx = " + std::to_string(x) + "\ny = " + std::to_string(y) + "\n");
+    const std::wstring dir = program_folder(L"dpi", true);
+    PROCESS_INFORMATION pi{};
+    {
+        const SystemDpi dpi(144);
+        pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+        ASSERT_TRUE(pi.hProcess);
+        WaitForInputIdle(pi.hProcess, 5000);
+    }
+    HWND main = main_window_of(pi);
+    ASSERT_TRUE(main);
+    const std::string log = log_with(dir + L"\\启动日志.txt", "setup 完成");
+    EXPECT_EQ(log.find("窗口位置未恢复"), std::string::npos) << log;
+    EXPECT_EQ(top_left(main).x, x);
+    EXPECT_EQ(top_left(main).y, y);
+    EXPECT_EQ(client(main).right, 750) << "500 logical pixels at 150 %";
+    EXPECT_EQ(client(main).bottom, 900);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
 }
