@@ -17,21 +17,25 @@ CommandResult GtkCommandHost::copy_to_clipboard(const std::string& value) {
 }
 
 void GtkCommandHost::close_window() {
-    // Both requests are posted, so they take effect after the reply has gone back. The queued
-    // close holds its own reference: the window may be destroyed before it runs.
+    // Posted, so the close takes effect after the reply has gone back. The queued close holds
+    // its own reference: the window may be destroyed before it runs.
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         +[](gpointer w) -> gboolean {
+            // GTK 3 sends the delete event (which stores the window's place) from a source of
+            // its own. The quit is queued only now, at a lower priority, so that it runs after
+            // that event; queued beside the close, it ended the loop first. The window's destroy
+            // handler normally quits already; this one is for a window GTK will not close.
             gtk_window_close(GTK_WINDOW(w));
+            g_idle_add(
+                +[](gpointer) -> gboolean {
+                    if (gtk_main_level() > 0) gtk_main_quit();
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
             return G_SOURCE_REMOVE;
         },
         g_object_ref(w_.window), g_object_unref);
-    g_idle_add(
-        +[](gpointer) -> gboolean {
-            if (gtk_main_level() > 0) gtk_main_quit();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr);
 }
 
 CommandResult GtkCommandHost::resize_window(double width, double height) {

@@ -16,13 +16,17 @@ const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : '');
 const placeOf = (g) => [g.x, g.y];
 
 // The page's close button works once the page has started; a copy of X shows it has.
-async function closeWithButton(run, win, spots) {
+async function pageStarted(win, spots) {
   setClipboard('');
   await until('the page started', async () => {
     click(win, ...spots.x1);
     await sleep(400);
     return clipboard() === '76';
   });
+}
+
+async function closeWithButton(run, win, spots) {
+  await pageStarted(win, spots);
   click(win, ...spots.close);
   assert.deepEqual(await run.exited, { code: 0, signal: null });
 }
@@ -51,10 +55,13 @@ test('dragged, closed and started again: the same place; a broken file or a lost
     assert.ok(Math.abs(moved.x - usual.x + 330) <= 2 && Math.abs(moved.y - usual.y + 130) <= 2, JSON.stringify([usual, moved]));
     await until('the place stored after the drag', () => read(settings) === `[window]\nx = ${moved.x}\ny = ${moved.y}\n`, 5000);
 
-    // Moved again (by the window manager this time) and closed at once: the close stores it.
+    // Moved again (by the window manager this time) and closed with the page's button at once,
+    // before a move is stored by itself: the close stores it.
+    await pageStarted(win, spots);
     x('xdotool', 'windowmove', win, '140', '90');
     await until('window at 140, 90', () => placeOf(geometry(win)).join() === '140,90');
-    await closeWithButton(first, win, spots);
+    click(win, ...spots.close);
+    assert.deepEqual(await first.exited, { code: 0, signal: null });
     assert.equal(read(settings), '[window]\nx = 140\ny = 90\n');
   } finally {
     first.kill();
