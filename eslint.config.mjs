@@ -55,6 +55,11 @@ export default [
     },
   },
   {
+    // Scripts the host runs in every document before the page's own (compiled into the host).
+    files: ['src/**/*.js'],
+    languageOptions: { sourceType: 'script', ecmaVersion: 2022, globals: globals.browser },
+  },
+  {
     // Run inside the page (Chromium or the host's web view) by the tests and benchmarks.
     files: ['tests/**/*.js', 'bench/**/*.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...pageGlobals() } },

@@ -90,6 +90,15 @@ std::optional<std::string> answer(const json& msg, const json& id, const Dispatc
         host.begin_drag();
         return ok_reply(id, nullptr);
     }
+    if (k == "resize") {
+        const auto edge = msg.find("edge");
+        const auto which = edge != msg.end() && edge->is_string()
+                               ? parse_window_edge(edge->get_ref<const std::string&>())
+                               : std::nullopt;
+        if (!which) return error_reply(id, "resize message has no window edge");
+        host.begin_resize(*which);
+        return ok_reply(id, nullptr);
+    }
     if (k == "listen" && messages) return messages->listen(id, document);
     return error_reply(id, "unknown bridge message kind: " + k);
 }

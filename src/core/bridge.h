@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/commands.h"
+#include "core/window_edges.h"
 
 namespace tarrowin {
 
@@ -29,6 +30,8 @@ public:
     virtual std::optional<MonitorFacts> monitor() = 0;
     // Starts moving the window with the pointer; a no-op where the engine drags by itself.
     virtual void begin_drag() = 0;
+    // Starts resizing the window by `edge` with the pointer, the left button being down.
+    virtual void begin_resize(WindowEdge edge) = 0;
 };
 
 // The command dispatcher a build registers (dispatch_command, or a test build's wrapper of it).
@@ -47,6 +50,7 @@ inline constexpr std::string_view kBridgeRefused = "bridge refused: page is not 
 
 // Answers one bridge message. The message is
 //   {"id": <number>, "kind": "invoke"|"monitor"|"drag", "cmd": <string>, "args": <object|null>}
+// or {"kind": "resize", "edge": "n"|"s"|"e"|"w"|"ne"|"nw"|"se"|"sw"} (the edge-resize script),
 // and the reply, always valid JSON text,
 //   {"id": <the message's id if a number, else null>, "ok": true, "value": <json>}
 //   {"id": …, "ok": false, "error": "<text>"}

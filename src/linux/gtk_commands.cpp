@@ -80,6 +80,21 @@ void GtkCommandHost::begin_drag() {
                                static_cast<gint>(b.y_root), b.time);
 }
 
+void begin_resize_drag(MainWindow& w, WindowEdge edge) {
+    if (!w.last_press) return;
+    static constexpr GdkWindowEdge kGdkEdges[] = {GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_SOUTH,
+                                                  GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_WEST,
+                                                  GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_NORTH_WEST,
+                                                  GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH_WEST};
+    const GdkEventButton& b = w.last_press->button;
+    gtk_window_begin_resize_drag(w.window, kGdkEdges[static_cast<int>(edge)], static_cast<gint>(b.button),
+                                 static_cast<gint>(b.x_root), static_cast<gint>(b.y_root), b.time);
+}
+
+// The window's border takes its presses before the page here (wkg_shell.cpp), so the page's
+// edge-resize script is not installed; a message of it would still be carried out.
+void GtkCommandHost::begin_resize(WindowEdge edge) { begin_resize_drag(w_, edge); }
+
 bool GtkCommandHost::is_portable() { return running_copy_is_portable(platform()); }
 
 SaveChoice GtkCommandHost::choose_save_path(const SaveDialogRequest& request) {

@@ -13,6 +13,9 @@ struct MainWindow {
     GdkEvent* last_press = nullptr;  // kept for begin_move_drag
 };
 
+// Starts resizing the window by `edge` from its last button press (GTK resizes only from one).
+void begin_resize_drag(MainWindow& w, WindowEdge edge);
+
 // The commands and the window facts, acting on the main window.
 class GtkCommandHost final : public WindowHost {
 public:
@@ -27,6 +30,7 @@ public:
     CommandResult replace_file(const std::string& path, std::string_view bytes) override;
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
+    void begin_resize(WindowEdge edge) override;
 
 private:
     MainWindow& w_;

@@ -38,7 +38,6 @@ namespace {
 constexpr const char* kScheme = "tarrowin";
 constexpr const char* kOrigin = "tarrowin://app";
 constexpr const char* kHandler = "tarrowin";
-constexpr int kResizeBorder = 5;  // px along the edges that resize the frameless window
 
 // How long the web process may stop answering before it counts as lost.
 constexpr guint kUnresponsiveSeconds = 5;
@@ -212,30 +211,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
 }
 
-GdkWindowEdge edge_at(GtkWidget* widget, double x, double y, bool* hit) {
-    const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
-    const bool l = x < kResizeBorder, r = x >= w - kResizeBorder, t = y < kResizeBorder,
-               b = y >= h - kResizeBorder;
-    *hit = l || r || t || b;
-    if (t && l) return GDK_WINDOW_EDGE_NORTH_WEST;
-    if (t && r) return GDK_WINDOW_EDGE_NORTH_EAST;
-    if (b && l) return GDK_WINDOW_EDGE_SOUTH_WEST;
-    if (b && r) return GDK_WINDOW_EDGE_SOUTH_EAST;
-    if (t) return GDK_WINDOW_EDGE_NORTH;
-    if (b) return GDK_WINDOW_EDGE_SOUTH;
-    return l ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST;
-}
-
 gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     if (shell->main.last_press) gdk_event_free(shell->main.last_press);
     shell->main.last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
-    bool on_edge = false;
-    const GdkWindowEdge edge = edge_at(widget, event->x, event->y, &on_edge);
-    if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_BUTTON_PRESS && on_edge) {
-        gtk_window_begin_resize_drag(shell->main.window, edge, static_cast<gint>(event->button),
-                                     static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
-                                     event->time);
+    const auto edge = edge_at(event->x, event->y, gtk_widget_get_allocated_width(widget),
+                              gtk_widget_get_allocated_height(widget));
+    if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_BUTTON_PRESS && edge) {
+        begin_resize_drag(shell->main, *edge);
         return TRUE;
     }
     return FALSE;

@@ -192,6 +192,24 @@ std::optional<MonitorFacts> Win32CommandHost::monitor() {
 // WebView2 moves the window itself over "-webkit-app-region: drag" (non-client regions on).
 void Win32CommandHost::begin_drag() {}
 
+// The web view covers the whole window, border included, so the page's edge-resize script
+// (shell/edge_resize_script.h) reports a press on the border, and the system's own sizing loop
+// takes over from there, as if the press had landed on a frame.
+void Win32CommandHost::begin_resize(WindowEdge edge) {
+    static constexpr WPARAM kHits[] = {HTTOP,      HTBOTTOM,  HTRIGHT,       HTLEFT,
+                                       HTTOPRIGHT, HTTOPLEFT, HTBOTTOMRIGHT, HTBOTTOMLEFT};
+    // The press may be over already (the message comes after it): a sizing loop started then
+    // would follow the pointer until the next click.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if (IsZoomed(hwnd_) || !(GetWindowLongW(hwnd_, GWL_STYLE) & WS_THICKFRAME) ||
+        !(GetAsyncKeyState(button) & 0x8000))
+        return;
+    POINT at{};
+    GetCursorPos(&at);
+    ReleaseCapture();  // the web view's, taken with the press
+    PostMessageW(hwnd_, WM_NCLBUTTONDOWN, kHits[static_cast<int>(edge)], MAKELPARAM(at.x, at.y));
+}
+
 CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
     return win_copy_to_clipboard(value);
 }

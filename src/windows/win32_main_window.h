@@ -57,6 +57,7 @@ public:
     CommandResult replace_file(const std::string& path, std::string_view bytes) override;
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
+    void begin_resize(WindowEdge edge) override;
 
 private:
     HWND hwnd_;

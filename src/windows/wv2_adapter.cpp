@@ -8,6 +8,7 @@
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "shell/bridge_script.h"
+#include "shell/edge_resize_script.h"
 #include "windows/win32_com.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
@@ -284,7 +285,11 @@ bool configure(ICoreWebView2* view) {
             view, &ICoreWebView2::add_NewWindowRequested, "add_NewWindowRequested",
             [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) { return a->put_Handled(TRUE); });
     if (!subscribed) return false;
-    const std::wstring script = to_wide(bridge_script(kPostExpr, kVersion));
+    std::string scripts = bridge_script(kPostExpr, kVersion);
+    // The web view covers the window's border: the page reports presses on it (no reply).
+    if (g_web.config->window.resizable)
+        scripts += edge_resize_script("(text) => window.chrome.webview.postMessage(text)");
+    const std::wstring script = to_wide(scripts);
     auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         [](HRESULT hr, LPCWSTR) {
             if (succeeded(hr, "AddScriptToExecuteOnDocumentCreated")) navigate_to_page();

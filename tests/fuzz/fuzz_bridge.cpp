@@ -22,6 +22,7 @@ struct QuietHost final : tarrowin::WindowHost {
         return tarrowin::MonitorFacts{1920, 1080, 1.5};
     }
     void begin_drag() override {}
+    void begin_resize(tarrowin::WindowEdge) override {}
     tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest&) override {
         return std::optional<std::string>("/tmp/x.json");
     }

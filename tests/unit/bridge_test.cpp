@@ -45,6 +45,9 @@ struct RecordingHost : WindowHost {
         return facts;
     }
     void begin_drag() override { calls.push_back("drag"); }
+    void begin_resize(WindowEdge e) override {
+        calls.push_back("resize-edge:" + std::to_string(static_cast<int>(e)));
+    }
     SaveChoice choose_save_path(const SaveDialogRequest& r) override {
         calls.push_back("dialog:" + r.suggested_name);
         return std::optional<std::string>();
@@ -134,6 +137,10 @@ TEST(Bridge, WellFormedMessagesRunAndAnswer) {
         {R"({"id":7,"kind":"drag"})", true, "7", true, "null", {"drag"}},
         {R"({"kind":"drag"})", true, "null", true, "null", {"drag"}},  // what the Linux drag script posts
         {"\xEF\xBB\xBF {\"id\":8,\"kind\":\"drag\"} \n", true, "8", true, "null", {"drag"}},
+        // what the edge-resize script posts (shell/edge_resize.js)
+        {R"({"kind":"resize","edge":"w"})", true, "null", true, "null", {"resize-edge:3"}},
+        {R"({"kind":"resize","edge":"se"})", true, "null", true, "null", {"resize-edge:6"}},
+        {R"({"id":9,"kind":"resize","edge":"n"})", true, "9", true, "null", {"resize-edge:0"}},
     };
     for (const auto& c : cases) check(c);
 }
@@ -197,6 +204,20 @@ TEST(Bridge, MissingOrMistypedKeysRunNothing) {
          "unknown bridge message kind: INVOKE",
          {}},
         {R"({"id":24,"kind":""})", true, "24", false, "unknown bridge message kind", {}},
+        {R"({"id":31,"kind":"resize"})", true, "31", false, "resize message has no window edge", {}},
+        {R"({"id":32,"kind":"resize","edge":"x"})",
+         true,
+         "32",
+         false,
+         "resize message has no window edge",
+         {}},
+        {R"({"id":33,"kind":"resize","edge":"NW"})",
+         true,
+         "33",
+         false,
+         "resize message has no window edge",
+         {}},
+        {R"({"id":34,"kind":"resize","edge":3})", true, "34", false, "resize message has no window edge", {}},
         {R"({"id":25,"kind":"invoke","cmd":"nope"})", true, "25", false, "command nope not found", {}},
         {R"({"id":26,"kind":"invoke","cmd":"plugin:window|close"})", true, "26", false, "not found", {}},
         // not an object, or not JSON at all

@@ -141,6 +141,9 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     const std::string script = r["scripts"][0];
     EXPECT_NE(script.find("__BRIDGE__"), std::string::npos);
     EXPECT_NE(script.find("\"1.1.0\""), std::string::npos);
+    // The window is resizable and the web view covers its border: presses there come back.
+    EXPECT_NE(script.find("edgeResize((text) => window.chrome.webview.postMessage(text), 5);"),
+              std::string::npos);
     EXPECT_EQ(f.events, (std::vector<std::string>{"setup", "started", "finished"}));
     // Nothing the adapter called was refused, unknown to the runtime, or made off its thread.
     EXPECT_FALSE(r.contains("unimplemented")) << r["unimplemented"];

@@ -109,6 +109,47 @@ TEST(MainWindow, TakesTheSuggestedRectangleWhenItsScaleChanges) {
     DestroyWindow(w);
 }
 
+// The page's edge-resize script reports a press on the window's border; the system's sizing
+// then starts as from a frame, only while the button is still down and not when maximised.
+TEST(MainWindow, APressOnTheBorderHandsTheWindowToTheSystemsSizing) {
+    HWND w = create_main_window(WindowConfig{});
+    ASSERT_TRUE(w);
+    Win32CommandHost host(w);
+    const auto sizing_asked = [w]() -> std::optional<WPARAM> {
+        MSG m;
+        if (PeekMessageW(&m, w, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) return m.wParam;
+        return std::nullopt;
+    };
+    const auto left_button = [](DWORD flag) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flag;
+        SendInput(1, &in, sizeof in);
+        return pump_until(
+            [flag] {
+                return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == (flag == MOUSEEVENTF_LEFTDOWN);
+            },
+            2000);
+    };
+    RECT r{};
+    GetWindowRect(w, &r);
+    SetCursorPos(r.left + 1, r.top + 200);
+    pump_until([] { return false; }, 300);  // what showing the window and moving the pointer sent
+
+    host.begin_resize(WindowEdge::west);
+    EXPECT_EQ(sizing_asked(), std::nullopt) << "the press was over before the message came";
+    ASSERT_TRUE(left_button(MOUSEEVENTF_LEFTDOWN));
+    host.begin_resize(WindowEdge::west);
+    EXPECT_EQ(sizing_asked(), std::optional<WPARAM>(HTLEFT));
+    host.begin_resize(WindowEdge::south_east);
+    EXPECT_EQ(sizing_asked(), std::optional<WPARAM>(HTBOTTOMRIGHT));
+    ShowWindow(w, SW_MAXIMIZE);
+    host.begin_resize(WindowEdge::north);
+    EXPECT_EQ(sizing_asked(), std::nullopt) << "maximised";
+    EXPECT_TRUE(left_button(MOUSEEVENTF_LEFTUP));
+    DestroyWindow(w);
+}
+
 TEST(MainWindow, ResizePinAndCloseCommands) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);

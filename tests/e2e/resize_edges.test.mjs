@@ -1,0 +1,47 @@
+// The frameless window is resized by its edges, in the real Linux window: a drag that starts
+// within the border resizes the window (the window manager's own sizing), and the press never
+// reaches the page.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { start, until, sleep, x, geometry, clipboard, setClipboard } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+
+after(closeBrowser);
+
+// Presses at (px, py) of the window, moves by (dx, dy) in steps and lets go.
+async function dragFrom(win, px, py, dx, dy) {
+  x('xdotool', 'mousemove', '--window', win, String(px), String(py));
+  await sleep(100);
+  x('xdotool', 'mousedown', '1');
+  await sleep(150);
+  for (let i = 1; i <= 3; ++i) {
+    x('xdotool', 'mousemove_relative', '--', String(Math.round(dx / 3)), String(Math.round(dy / 3)));
+    await sleep(100);
+  }
+  x('xdotool', 'mouseup', '1');
+}
+
+test('a drag from the right edge or the bottom-right corner resizes the window, and the page sees no press', async () => {
+  const run = start('tarrowin');
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    await sleep(500);
+    const before = geometry(win);
+    setClipboard('unchanged');
+
+    await dragFrom(win, before.width - 2, 300, 60, 0);
+    const wider = await until('wider', () => { const g = geometry(win); return g.width !== before.width ? g : null; });
+    assert.ok(Math.abs(wider.width - before.width - 60) <= 3, JSON.stringify([before, wider]));
+    assert.equal(wider.height, before.height);
+    assert.deepEqual([wider.x, wider.y], [before.x, before.y]);
+
+    await dragFrom(win, wider.width - 1, wider.height - 1, 30, 45);
+    const larger = await until('larger', () => { const g = geometry(win); return g.height !== wider.height ? g : null; });
+    assert.ok(Math.abs(larger.width - wider.width - 30) <= 3 && Math.abs(larger.height - wider.height - 45) <= 3,
+      JSON.stringify([wider, larger]));
+    assert.equal(clipboard(), 'unchanged', 'no press reached the page');
+  } finally {
+    run.kill();
+  }
+});
