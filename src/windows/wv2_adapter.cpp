@@ -377,6 +377,13 @@ HMODULE load_loader(std::string* error) {
 
 HostMessages& page_messages() { return g_web.messages; }
 
+void close_web_view() {
+    if (g_web.controller) (void)g_web.controller->Close();  // nothing to do if it fails: we are leaving
+    g_web.view.reset();
+    g_web.controller.reset();
+    g_web.env.reset();
+}
+
 void follow_main_window() {
     set_resize_listener(resize_web_view);
     set_move_listener([](HWND hwnd) {

@@ -22,6 +22,10 @@ inline constexpr wchar_t kWebOrigin[] = L"http://tarrowin.localhost";
 std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
                                           const ShellCallbacks& callbacks);
 
+// Closes the web view and lets go of the runtime's objects; called by the shell when its loop
+// has ended, inside its apartment (the objects belong to it; at exit it would be gone).
+void close_web_view();
+
 // From now on the web view follows the main window: it keeps the window's size, hears where the
 // window moved (the runtime places its tooltips and menus from that) and lowers its memory
 // target while another window is active (win32_main_window.h's listeners).

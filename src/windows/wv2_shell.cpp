@@ -88,6 +88,7 @@ ShellResult run_wv2_shell(Platform& p, const AppConfig& config, const ShellCallb
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    close_web_view();
     g_overlay.keys.reset();
     return {static_cast<int>(msg.wParam), std::nullopt};
 }

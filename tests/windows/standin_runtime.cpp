@@ -86,7 +86,15 @@ HRESULT STDMETHODCALLTYPE base_query(Base* This, REFIID riid, void** out) {
 ULONG STDMETHODCALLTYPE base_add_ref(Base* This) { return ++This->refs; }
 ULONG STDMETHODCALLTYPE base_release(Base* This) {
     const ULONG n = --This->refs;
-    if (!n) This->destroy(This);
+    if (!n) {
+        // The runtime's objects live in the host's apartment: the last reference must go while
+        // that apartment is still there.
+        APTTYPE type;
+        APTTYPEQUALIFIER qualifier;
+        note(SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? "released" : "releasedOutsideApartment",
+             This->name);
+        This->destroy(This);
+    }
     return n;
 }
 
@@ -588,6 +596,11 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
         v.put_AllowExternalDrop = [](ICoreWebView2Controller4*, BOOL b) -> HRESULT {
             REFUSE_OR_GO("put_AllowExternalDrop");
             g_record["externalDrop"] = !!b;
+            return S_OK;
+        };
+        v.Close = [](ICoreWebView2Controller4*) -> HRESULT {
+            REFUSE_OR_GO("Close");
+            g_record["closed"] = g_record.value("closed", 0) + 1;
             return S_OK;
         };
         v.NotifyParentWindowPositionChanged = [](ICoreWebView2Controller4*) -> HRESULT {

@@ -214,6 +214,22 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
     EXPECT_TRUE(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA) << apartment;
     EXPECT_EQ(result.start_error, std::nullopt);
     EXPECT_EQ(result.exit_code, 0);
+
+    // On its way out the shell closed the web view and let it go inside its apartment.
+    HMODULE standin = GetModuleHandleW(L"WebView2Loader.dll");
+    ASSERT_TRUE(standin);
+    const auto record_of = reinterpret_cast<int (*)(char*, int)>(
+        reinterpret_cast<void*>(GetProcAddress(standin, "StandIn_Record")));
+    ASSERT_TRUE(record_of);
+    std::string text(1 << 20, '\0');
+    text.resize(static_cast<std::size_t>(record_of(text.data(), static_cast<int>(text.size()))));
+    auto record = nlohmann::json::parse(text);
+    record.erase("scripts");
+    EXPECT_EQ(record.value("closed", 0), 1) << record;
+    EXPECT_NE(record.value("released", nlohmann::json::array()).dump().find("\"Controller\""),
+              std::string::npos)
+        << record;
+    EXPECT_FALSE(record.contains("releasedOutsideApartment")) << record["releasedOutsideApartment"];
 }
 
 TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
