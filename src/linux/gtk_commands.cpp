@@ -22,10 +22,12 @@ void GtkCommandHost::close_window() {
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         +[](gpointer w) -> gboolean {
-            // GTK 3 sends the delete event (which stores the window's place) from a source of
-            // its own. The quit is queued only now, at a lower priority, so that it runs after
-            // that event; queued beside the close, it ended the loop first. The window's destroy
-            // handler normally quits already; this one is for a window GTK will not close.
+            // GTK 3 sends the delete event (which stores the window's place) from an idle
+            // source of its own, queued here (GTK 3.24: at the default idle priority). The quit is
+            // queued only now, behind it at that priority, so it runs after that event (GLib
+            // runs such sources in the order they were added); queued beside the close, it ended
+            // the loop first. The window's destroy handler normally quits already; this one is
+            // for a window GTK will not close.
             gtk_window_close(GTK_WINDOW(w));
             g_idle_add(
                 +[](gpointer) -> gboolean {

@@ -71,6 +71,33 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MOVE:
             if (g_move_listener) g_move_listener(hwnd);
             return 0;
+        case WM_GETMINMAXINFO: {
+            // A window without a caption is maximised over the whole monitor, the taskbar
+            // included; this one fills the monitor's work area.
+            MONITORINFO mi{};
+            mi.cbSize = sizeof mi;
+            if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) {
+                // NOLINTNEXTLINE(performance-no-int-to-ptr): the limits travel as the LPARAM
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
+                limits->ptMaxPosition = {mi.rcWork.left - mi.rcMonitor.left,
+                                         mi.rcWork.top - mi.rcMonitor.top};
+                limits->ptMaxSize = {mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
+            }
+            return 0;
+        }
+        case WM_GETDPISCALEDSIZE: {
+            // The size for a scale change to come. The system's own adds the frame of a
+            // WS_THICKFRAME window, which this one does not draw (see WM_NCCALCSIZE): the same
+            // size scaled, so the logical size stays.
+            RECT r;
+            if (!GetWindowRect(hwnd, &r)) break;
+            const double ratio = static_cast<double>(wp) / dpi_of(hwnd);
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the size travels as the LPARAM
+            auto* size = reinterpret_cast<SIZE*>(lp);
+            size->cx = std::lround((r.right - r.left) * ratio);
+            size->cy = std::lround((r.bottom - r.top) * ratio);
+            return TRUE;
+        }
         case WM_DPICHANGED: {
             // Moved onto a monitor of another scale: per-monitor aware windows resize themselves,
             // to the rectangle the system suggests (the same logical size at the new scale).

@@ -31,15 +31,17 @@ test('a drag from the right edge or the bottom-right corner resizes the window, 
     setClipboard('unchanged');
 
     await dragFrom(win, before.width - 2, 300, 60, 0);
-    const wider = await until('wider', () => { const g = geometry(win); return g.width !== before.width ? g : null; });
-    assert.ok(Math.abs(wider.width - before.width - 60) <= 3, JSON.stringify([before, wider]));
+    const near = (a, b) => Math.abs(a - b) <= 3;
+    const wider = await until('60 px wider', () => { const g = geometry(win); return near(g.width, before.width + 60) ? g : null; });
     assert.equal(wider.height, before.height);
     assert.deepEqual([wider.x, wider.y], [before.x, before.y]);
 
     await dragFrom(win, wider.width - 1, wider.height - 1, 30, 45);
-    const larger = await until('larger', () => { const g = geometry(win); return g.height !== wider.height ? g : null; });
-    assert.ok(Math.abs(larger.width - wider.width - 30) <= 3 && Math.abs(larger.height - wider.height - 45) <= 3,
-      JSON.stringify([wider, larger]));
+    const larger = await until('30 px wider and 45 px higher', () => {
+      const g = geometry(win);
+      return near(g.width, wider.width + 30) && near(g.height, wider.height + 45) ? g : null;
+    });
+    assert.deepEqual([larger.x, larger.y], [before.x, before.y]);
     assert.equal(clipboard(), 'unchanged', 'no press reached the page');
   } finally {
     run.kill();

@@ -18,13 +18,17 @@ const border = Number(/kResizeBorder = (\d+)/.exec(readFileSync(join(ROOT, 'src/
 const script = `(function () {\n'use strict';\n${readFileSync(join(ROOT, 'src/shell/edge_resize.js'), 'utf8')}
 edgeResize((text) => window.__posted.push(JSON.parse(text)), ${border});\n})();\n`;
 
-const style = 'html, body { margin: 0; height: 100%; } #b { display: block; width: 100%; height: 100%; cursor: pointer; }';
+// Like the page: a zoomed root, and a title bar along the top that drags the window.
+const style = ':root { zoom: 2; } html, body { margin: 0; height: 100%; } ' +
+  '#t { position: fixed; top: 0; left: 0; right: 0; height: 20px; -webkit-app-region: drag; } ' +
+  '#b { display: block; width: 100%; height: 100%; cursor: pointer; }';
 const html = `<!doctype html><html><head><style>${style}</style></head>
-<body><button id="b">page</button></body></html>`;
+<body><div id="t"></div><button id="b">page</button></body></html>`;
 const policy = `default-src 'none'; style-src 'sha256-${createHash('sha256').update(style).digest('base64')}'`;
 
-async function open() {
-  const context = await (await browser()).newContext({ viewport: { width: 500, height: 600 } });
+// screen: the screen's size; as large as the window, the window is maximised.
+async function open(screen = { width: 1600, height: 1000 }) {
+  const context = await (await browser()).newContext({ viewport: { width: 500, height: 600 }, screen });
   const page = await context.newPage();
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
@@ -62,6 +66,40 @@ test('near an edge the pointer shows the resize cursor over whatever the page se
   }
 });
 
+test('along the top a strip that is no drag region lies over the title bar, the border high at any page zoom', async () => {
+  const { page, close } = await open();
+  try {
+    const strip = () => page.evaluate((b) => {
+      const s = getComputedStyle(document.documentElement, '::after');
+      const zoom = parseFloat(getComputedStyle(document.documentElement).zoom);
+      return { height: Math.round(parseFloat(s.height) * zoom * 100) / 100, onTop: document.elementFromPoint(250, b - 1).id || 'root',
+        below: document.elementFromPoint(250, b + 1).id, region: s.getPropertyValue('app-region') };
+    }, border);
+    await page.mouse.move(250, 300);
+    assert.deepEqual(await strip(), { height: border, onTop: 'root', below: 't', region: 'no-drag' });
+    // The page zooms itself by the root's inline zoom; the strip follows by the next move.
+    await page.evaluate(() => { document.documentElement.style.zoom = '1.5'; });
+    await page.mouse.move(250, 310);
+    assert.deepEqual(await strip(), { height: border, onTop: 'root', below: 't', region: 'no-drag' });
+  } finally {
+    await close();
+  }
+});
+
+test('maximised (the window fills the screen) there is no border: every press is the page\'s', async () => {
+  const { page, close } = await open({ width: 500, height: 600 });
+  try {
+    await page.mouse.move(1, 300);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('b')).cursor), 'pointer');
+    await page.mouse.down();
+    await page.mouse.up();
+    assert.deepEqual(await page.evaluate(() => ({ posted: window.__posted, pageSaw: window.__pageSaw })),
+      { posted: [], pageSaw: ['mousedown:0', 'mouseup:0', 'click:0'] });
+  } finally {
+    await close();
+  }
+});
+
 test('a primary press on the border goes to the host and never to the page; any other press is the page\'s', async () => {
   const { page, close } = await open();
   try {
@@ -81,6 +119,16 @@ test('a primary press on the border goes to the host and never to the page; any 
     }
     assert.deepEqual(await press(250, 300), { posted: [], pageSaw: ['mousedown:0', 'mouseup:0', 'click:0'] });
     assert.deepEqual((await press(1, 300, 'right')).posted, [], 'only the primary button resizes');
+
+    // The host's sizing took the pointer, so the press's release and click never came: the
+    // next click from the keyboard is still the page's.
+    await page.evaluate(() => {
+      window.__pageSaw = [];
+      document.getElementById('b').dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, clientX: 1, clientY: 300 }));
+      document.getElementById('b').focus();
+    });
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await page.evaluate(() => window.__pageSaw), ['click:0']);
   } finally {
     await close();
   }

@@ -98,6 +98,11 @@ TEST(MainWindow, FramelessTopmostToolWindowAtItsDesignSize) {
 TEST(MainWindow, TakesTheSuggestedRectangleWhenItsScaleChanges) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
+    SIZE scaled{};
+    EXPECT_TRUE(SendMessageW(w, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&scaled)))
+        << "the size for the new scale is the window's own: it has no frame to add";
+    EXPECT_EQ(scaled.cx, 750);
+    EXPECT_EQ(scaled.cy, 900);
     RECT suggested{120, 80, 120 + 750, 80 + 900};
     SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     RECT now{};
@@ -436,8 +441,9 @@ TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);  // what the system sends when the player lets go
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
 
-    // Maximised (a double click on the title bar): it fills the monitor's work area, no more,
-    // and its place from before stays the stored one.
+    // Maximised (a double click on the title bar): the window, not only what it draws, fills the
+    // monitor's work area and no more (nothing of it over a taskbar), and its place from before
+    // stays the stored one. (Wine has no taskbar to leave out: its work area is the monitor.)
     ShowWindow(w, SW_MAXIMIZE);
     ASSERT_TRUE(IsZoomed(w));
     MONITORINFO mi{};
@@ -447,6 +453,10 @@ TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
     MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&filled), 2);
     EXPECT_TRUE(EqualRect(&filled, &mi.rcWork))
         << filled.left << "," << filled.top << " " << filled.right << "," << filled.bottom;
+    RECT outer{};
+    GetWindowRect(w, &outer);
+    EXPECT_TRUE(EqualRect(&outer, &mi.rcWork))
+        << outer.left << "," << outer.top << " " << outer.right << "," << outer.bottom;
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
     ShowWindow(w, SW_RESTORE);
