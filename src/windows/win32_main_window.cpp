@@ -52,19 +52,10 @@ void store_place(HWND hwnd) {
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCCALCSIZE:
-            if (!wp) break;
-            // No frame: the client area is the whole window. Maximised, the window is placed so
-            // that the frame it does not draw hangs off the monitor; the client area is then
-            // the monitor's work area, so that nothing of the page is cut off.
-            if (IsZoomed(hwnd)) {
-                MONITORINFO mi{};
-                mi.cbSize = sizeof mi;
-                // NOLINTNEXTLINE(performance-no-int-to-ptr): the rectangles travel as the LPARAM
-                auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
-                if (GetMonitorInfoW(MonitorFromRect(&params->rgrc[0], MONITOR_DEFAULTTONEAREST), &mi))
-                    params->rgrc[0] = mi.rcWork;
-            }
-            return 0;
+            // No frame: the client area is the whole window (maximised too, as WM_GETMINMAXINFO
+            // makes the window itself the work area).
+            if (wp) return 0;
+            break;
         case WM_SIZE:
             if (g_resize_listener) g_resize_listener(hwnd);
             return 0;
