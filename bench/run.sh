@@ -4,9 +4,9 @@
 # the real window (memory over a play session). Results are described in bench/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build tarrowin bare_webkit tarrowin_bench
+bash scripts/setup.sh test
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target tarrowin bare_webkit tarrowin_bench
 source scripts/xsession.sh
 node bench/startup.mjs
 node bench/render.mjs

@@ -27,7 +27,7 @@ target_compile_options(brotlidec_win PRIVATE -w)
 set(BROTLIDEC_TARGET brotlidec_win)
 
 # GoogleTest from Debian's googletest sources, built for mingw.
-if(TARROWIN_TESTS)
+if(BUILD_TESTING)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

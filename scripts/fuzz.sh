@@ -6,10 +6,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-16 \
-  -DCMAKE_CXX_COMPILER=clang++-16 -DTARROWIN_FUZZ=ON -DTARROWIN_TESTS=OFF >/dev/null || exit 1
+cmake --preset fuzz >/dev/null || exit 1
 targets=(bridge commands serve policy log settings window_place)
-ninja -C build-fuzz "${targets[@]/#/fuzz_}" || exit 1
+cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}" || exit 1
 mkdir -p build-fuzz/findings
 passed=0 failed=0
 for t in "${targets[@]}"; do

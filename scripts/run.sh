@@ -4,21 +4,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
-# The tests' own needs (GoogleTest among them) are the test command's: not configured here.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=OFF >/dev/null
-ninja -C build tarrowin
+# The release build (no tests: their needs are the test command's), in a folder of its own.
+cmake --preset release >/dev/null
+cmake --build --preset release --target tarrowin
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec ./build/tarrowin
+  exec ./build-release/tarrowin
 fi
 
 source scripts/xsession.sh
 mkdir -p out
-log="$PWD/build/启动日志.txt"
+log="$PWD/build-release/启动日志.txt"
 # The log keeps earlier runs: this run's page is loaded once one more such line is there.
 loaded() { local n; n=$(grep -c "页面加载完成" "$log" 2>/dev/null || true); echo "${n:-0}"; }
 before=$(loaded)
-./build/tarrowin &
+./build-release/tarrowin &
 pid=$!
 for _ in $(seq 150); do [ "$(loaded)" -gt "$before" ] && break; sleep 0.2; done
 sleep 1.5
