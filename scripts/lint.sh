@@ -3,17 +3,38 @@
 # (clang-tidy, .clang-tidy) of src/ and tools/ on the native build's compile commands, a reason on
 # every clang-tidy suppression there, and eslint on the page's scripts and the JavaScript tests.
 # Fails on any difference, warning or finding.
-#   lint.sh [native build dir] [Windows build dir]   (default build/ and build-windows/; the
-#   native one must have been configured; the Windows sources are checked when the other has been)
+#   lint.sh [--fast | --tidy] [native build dir] [Windows build dir]
+#   (default build/ and build-windows/; the native one must have been configured, e.g.
+#   `cmake --preset dev`; the Windows sources are checked when the other has been too).
+#   --fast runs only the checks that take seconds (clang-format, the suppressions' reasons,
+#   eslint); --tidy only clang-tidy, which takes minutes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+fast=1 tidy=1
+case "${1:-}" in
+  --fast) tidy=0; shift ;;
+  --tidy) fast=0; shift ;;
+esac
 build=${1:-build}
 win_build=${2:-build-windows}
 failed=0
 
-mapfile -t cpp < <(git ls-files '*.cpp' '*.h' ':!src/windows/sdk_shim/*')
-echo "clang-format: ${#cpp[@]} files"
-clang-format-16 --dry-run --Werror "${cpp[@]}" || failed=1
+if [ $fast = 1 ]; then
+  mapfile -t cpp < <(git ls-files '*.cpp' '*.h' ':!src/windows/sdk_shim/*')
+  echo "clang-format: ${#cpp[@]} files"
+  clang-format-16 --dry-run --Werror "${cpp[@]}" || failed=1
+
+  # A suppression says why on its own line, so a reader sees the reason where the check is off.
+  echo "clang-tidy suppressions: each NOLINT in src/ and tools/ gives its reason on its line"
+  if git grep -n 'NOLINT' -- src tools | grep -v -E 'NOLINT(NEXTLINE)?\([^)]+\): [^ ]'; then
+    echo "lint: the NOLINT above has no reason after it (// NOLINT(check): why)" >&2
+    failed=1
+  fi
+
+  echo "eslint: the page's scripts, the JavaScript tests, benchmarks and tools"
+  npx --no-install eslint --max-warnings 0 . || failed=1
+fi
+[ $tidy = 1 ] || exit $failed
 
 # Debian's clang 16 reports __cpp_concepts as 201907, so libstdc++ 12 would hide <expected>;
 # it does implement what <expected> needs (drop both defines with clang 19).
@@ -31,7 +52,7 @@ run_tidy() {
 mapfile -t own < <(git ls-files 'src/*.cpp' 'tools/*.cpp' ':!src/windows/*')
 echo "clang-tidy: ${#own[@]} files"
 if [ ! -f "$build/compile_commands.json" ]; then
-  echo "lint: $build/compile_commands.json is missing (configure $build first)" >&2
+  echo "lint: $build/compile_commands.json is missing (configure it first: cmake --preset dev)" >&2
   failed=1
 else
   printf '%s\0' "${own[@]}" | run_tidy "$build" || failed=1
@@ -52,14 +73,5 @@ if [ -f "$win_build/compile_commands.json" ]; then
   printf '%s\0' "${win[@]}" | run_tidy "$win_build" "${win_args[@]}" || failed=1
 fi
 
-# A suppression says why on its own line, so a reader sees the reason where the check is off.
-echo "clang-tidy suppressions: each NOLINT in src/ and tools/ gives its reason on its line"
-if git grep -n 'NOLINT' -- src tools | grep -v -E 'NOLINT(NEXTLINE)?\([^)]+\): [^ ]'; then
-  echo "lint: the NOLINT above has no reason after it (// NOLINT(check): why)" >&2
-  failed=1
-fi
-
-echo "eslint: the page's scripts, the JavaScript tests, benchmarks and tools"
-npx --no-install eslint --max-warnings 0 . || failed=1
 
 exit $failed

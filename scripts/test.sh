@@ -1,74 +1,105 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: unit tests (ctest), page
-# tests in headless Chromium and end-to-end tests of the real host under X (node's runner),
-# the Debian package's checks, and the Windows side cross-built with mingw-w64 and run under wine (ctest).
+# Installs what is missing, builds everything and runs every test, one stage after the other,
+# each with its elapsed time: the quick static checks; the page tests in headless Chromium; the
+# sanitizer build with the unit tests and the end-to-end tests of the real host under X; the
+# release build and its Debian package's checks; the Windows side cross-built with mingw-w64 and
+# run under wine; clang-tidy; the fuzz targets replaying their seed corpora. docs/development.md
+# says what each stage catches.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
 failed=0
-step() { echo; echo "==== $*"; }
+started=$SECONDS
+stage_name="" stage_start=0
+# stage <title>: ends the stage before (printing its time) and starts the next.
+stage() {
+  [ -n "$stage_name" ] && echo "---- $stage_name: $((SECONDS - stage_start)) s"
+  stage_name=$1 stage_start=$SECONDS
+  [ -n "$stage_name" ] && { echo; echo "==== $stage_name"; }
+  return 0
+}
+# The end-to-end tests share one display and clipboard: test files run one at a time.
+node_tests() {
+  if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
+    node --test --test-concurrency=1 "$@"
+  else # node 18 (Debian 12's) has no --test-concurrency
+    local f ok=0
+    for f in $(find "$@" -name '*.test.mjs' | sort); do node --test "$f" || ok=1; done
+    return $ok
+  fi
+}
 
-step "native build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_TESTS=ON >/dev/null && ninja -C build || exit 1
+stage "set-up (scripts/setup.sh test)"
+bash scripts/setup.sh test || exit 1
+# Without the WebView2 SDK (no dotnet CLI to restore it) the Windows side cannot be built.
+wv2_version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\[\([0-9.]*\)\]".*/\1/p' cmake/webview2-sdk.csproj)
+windows=1
+[ -f "/var/cache/tarrowin/nuget/microsoft.web.webview2/$wv2_version/build/native/include/WebView2.h" ] || windows=0
+
+stage "static checks: clang-format, suppression reasons, eslint"
+bash scripts/lint.sh --fast || failed=1
+
+stage "page tests (headless Chromium, node --test)"
+node_tests tests/page/ || failed=1
 
 source scripts/xsession.sh
 
-step "unit tests (ctest)"
-ctest --test-dir build --output-on-failure -j2 || failed=1
-
-step "page and end-to-end tests (node --test)"
-# The end-to-end tests share one display and clipboard: test files run one at a time.
-export TARROWIN_BUILD="$PWD/build"
-if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
-  node --test --test-concurrency=1 tests/page/ tests/e2e/ || failed=1
-else  # node 18 (Debian 12's) has no --test-concurrency
-  for f in tests/page/*.test.mjs tests/e2e/*.test.mjs; do node --test "$f" || failed=1; done
-fi
-
-step "Debian package (cpack): validators, a run by an ordinary user, lintian (node --test)"
-(cd build && cpack >/dev/null) && node --test tests/package/ || failed=1
-
-if [ -f cmake/mingw-w64.cmake ]; then
-  step "Windows build (mingw-w64) and tests under wine (ctest)"
-  if cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-       -DTARROWIN_HOST_TOOLS="$PWD/build" >/dev/null && ninja -C build-windows; then
-    # A wine prefix of the build's own, set up once; wine draws on the X display above.
-    export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
-    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
-    ctest --test-dir build-windows --output-on-failure || failed=1
-  else
-    failed=1
-  fi
-fi
-
-step "static checks: clang-format, clang-tidy (native and Windows sources), eslint"
-bash scripts/lint.sh build build-windows || failed=1
-
-step "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS): unit and end-to-end tests"
-if cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROWIN_SANITIZE=ON \
-     -DTARROWIN_TESTS=ON -DTARROWIN_BENCH=OFF >/dev/null && ninja -C build-sanitize; then
-  # The host reports its own crashes (its handlers must see SIGSEGV, SIGBUS and SIGABRT), and a
-  # sanitizer finding aborts into that same report, so the tests see it fail. Leak checking is
-  # off: what is left at exit is GTK's and WebKit's, which are not instrumented.
+# The sanitizer build carries the unit tests and the whole end-to-end suite: every run of the
+# real host there also checks it for memory and undefined-behaviour faults. The host reports its
+# own crashes (its handlers must see SIGSEGV, SIGBUS and SIGABRT), and a sanitizer finding aborts
+# into that same report, so the tests see it fail. Leak checking is off: what is left at exit is
+# GTK's and WebKit's, which are not instrumented.
+stage "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS)"
+if cmake --preset asan >/dev/null && cmake --build --preset asan; then
+  stage "unit tests on the sanitizer build (ctest)"
+  ctest --preset asan || failed=1
+  stage "end-to-end tests: the real Linux host under X, sanitizer build (node --test)"
   (
     export ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1 TARROWIN_BUILD="$PWD/build-sanitize"
-    ok=0
-    ctest --test-dir build-sanitize --output-on-failure -j2 || ok=1
-    if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
-      node --test --test-concurrency=1 tests/e2e/ || ok=1
-    else
-      for f in tests/e2e/*.test.mjs; do node --test "$f" || ok=1; done
-    fi
-    exit $ok
+    export UBSAN_OPTIONS=print_stacktrace=1 TARROWIN_BUILD="$PWD/build-asan"
+    node_tests tests/e2e/
   ) || failed=1
 else
   failed=1
 fi
 
-step "fuzzing (libFuzzer, 20 s per target)"
-bash scripts/fuzz.sh 20 || failed=1
+stage "release build and the Debian package: validators, a run by an ordinary user, lintian"
+if cmake --preset release >/dev/null && cmake --build --preset release; then
+  (cd build-release && cpack >/dev/null) && TARROWIN_BUILD="$PWD/build-release" node --test tests/package/ || failed=1
+else
+  failed=1
+fi
 
+if [ $windows = 1 ]; then
+  stage "Windows build (mingw-w64) and its tests under wine (ctest)"
+  if [ -x build-release/embed_assets ] && cmake --preset mingw >/dev/null && cmake --build --preset mingw; then
+    # A wine prefix of the build's own, set up once; wine draws on the X display above.
+    export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
+    ctest --preset mingw || failed=1
+  else
+    failed=1
+  fi
+else
+  stage "Windows build: SKIPPED (no WebView2 SDK: scripts/setup.sh needs the dotnet CLI to restore it)"
+fi
+
+stage "static checks: clang-tidy (native sources, and the Windows sources when built)"
+if cmake --preset dev >/dev/null; then
+  bash scripts/lint.sh --tidy build build-windows || failed=1
+else
+  failed=1
+fi
+
+stage "fuzz targets (libFuzzer, clang): each replays its seed corpus"
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; then
+  ctest --preset fuzz || failed=1
+else
+  failed=1
+fi
+
+stage ""
 echo
+echo "total: $((SECONDS - started)) s"
 [ $failed = 0 ] && echo "all test suites passed" || echo "some test suites FAILED"
+[ $windows = 1 ] || echo "(the Windows build and its tests were skipped: no WebView2 SDK)"
 exit $failed
