@@ -104,13 +104,13 @@ test('started by an ordinary user from the package: page loads, log in the state
   }
 });
 
-// Warnings left on purpose are listed in the README's Linux package section; anything else
-// lintian raises, and every error, fails.
-test('lintian: no errors, only the warnings the README lists', () => {
+// Warnings left on purpose are listed in docs/packaging.md; anything else lintian raises, and
+// every error, fails.
+test('lintian: no errors, only the warnings docs/packaging.md lists', () => {
   const r = run('lintian', ['--fail-on', 'error', DEB]);
   assert.equal(r.code, 0, r.out);
-  const readme = readFileSync(join(SOURCE, 'README.md'), 'utf8');
+  const listed = readFileSync(join(SOURCE, 'docs/packaging.md'), 'utf8');
   for (const m of r.out.matchAll(/^[EW]: tarrowin: (\S+)/gm)) {
-    assert.ok(readme.includes('`' + m[1] + '`'), `lintian ${m[0]} is listed in the README`);
+    assert.ok(listed.includes('`' + m[1] + '`'), `lintian ${m[0]} is listed in docs/packaging.md`);
   }
 });
