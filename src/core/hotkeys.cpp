@@ -4,6 +4,7 @@
 
 #include "core/host_messages.h"
 #include "core/log.h"
+#include "core/messages.h"
 
 namespace tarrowin {
 namespace {
@@ -25,24 +26,19 @@ std::vector<HotkeyBinding> hotkeys_from_settings(Platform& p, const SettingsFile
         return std::any_of(out.begin(), out.end(), [&](const HotkeyBinding& b) { return b.combo == c; });
     };
     for (const HotkeyDefault& d : kHotkeyDefaults) {
-        const std::string where = "设置文件 [" + std::string(kHotkeysSection) + "] " + std::string(d.key);
+        const std::string where = hotkey_setting_name(kHotkeysSection, d.key);
         const KeyCombo fallback = parse_key_combo(d.combo).value();
         const auto given = settings.get(kHotkeysSection, d.key);
         if (given && is_off(*given)) continue;
         std::optional<KeyCombo> combo;
         if (given) {
             auto parsed = parse_key_combo(*given);
-            if (!parsed)
-                append_log_line(p, where + " = " + *given + " 无效：" + parsed.error() + "；改用默认的 " +
-                                       std::string(d.combo));
-            else if (taken(*parsed))
-                append_log_line(
-                    p, where + " = " + *given + " 与前面的热键重复；改用默认的 " + std::string(d.combo));
+            if (!parsed) append_log_line(p, hotkey_invalid_line(where, *given, parsed.error(), d.combo));
+            else if (taken(*parsed)) append_log_line(p, hotkey_duplicate_line(where, *given, d.combo));
             else combo = *parsed;
         }
         if (!combo && taken(fallback)) {
-            append_log_line(p, where + "：默认的 " + std::string(d.combo) + " 已被前面的热键占用，" +
-                                   std::string(d.what) + "没有热键");
+            append_log_line(p, hotkey_default_taken_line(where, d.combo, d.what));
             continue;
         }
         out.push_back({d.action, combo.value_or(fallback)});
@@ -55,31 +51,28 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
     std::vector<HotkeyBinding> registered;
     std::string failed;
     for (const HotkeyBinding& b : bindings) {
-        const std::string named =
-            key_combo_text(b.combo) + "（" + std::string(hotkey_default(b.action).what) + "）";
+        const std::string named = hotkey_named(key_combo_text(b.combo), hotkey_default(b.action).what);
         const auto grabbed = grab(b);
         if (grabbed) {
             registered.push_back(b);
             continue;
         }
-        append_log_line(p, "全局热键 " + named + " 无法注册：" + grabbed.error() + "；窗口照常可用");
-        failed += (failed.empty() ? "" : "、") + named;
+        append_log_line(p, hotkey_grab_failed_line(named, grabbed.error()));
+        if (!failed.empty()) failed += kNameSeparator;
+        failed += named;
     }
     if (!registered.empty()) {
-        std::string line = "全局热键已注册：";
-        for (std::size_t i = 0; i < registered.size(); ++i)
-            line += (i ? "，" : "") + key_combo_text(registered[i].combo) + " " +
-                    std::string(hotkey_default(registered[i].action).what);
-        append_log_line(p, line);
+        std::vector<std::pair<std::string, std::string_view>> named;
+        for (const HotkeyBinding& b : registered)
+            named.emplace_back(key_combo_text(b.combo), hotkey_default(b.action).what);
+        append_log_line(p, hotkeys_registered_line(named));
     }
-    if (!failed.empty())
-        messages.post(kHostNotice, "热键 " + failed + " 已被其他程序占用或无法注册，可在 settings.ini 的 [" +
-                                       std::string(kHotkeysSection) + "] 里换一个组合");
+    if (!failed.empty()) messages.post(kHostNotice, hotkeys_failed_notice(failed, kHotkeysSection));
     return registered;
 }
 
 void log_hotkeys_unavailable(Platform& p, std::string_view why) {
-    append_log_line(p, "全局热键不可用：" + std::string(why));
+    append_log_line(p, hotkeys_unavailable_line(why));
 }
 
 void HotkeyActions::run(HotkeyAction action, OverlayWindow& window, HostMessages& messages) {

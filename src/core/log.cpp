@@ -14,13 +14,6 @@ std::string format_log_line(const LocalTime& t, std::string_view text) {
     return line;
 }
 
-std::vector<std::string> log_header_lines(const LogHeaderFacts& f) {
-    std::vector<std::string> lines{"================ 程序启动 ================",
-                                   "exe = " + f.exe_path.value_or("取不到"), f.runtime_line};
-    if (f.log_path) lines.push_back("日志 = " + *f.log_path);
-    return lines;
-}
-
 std::vector<std::string> log_candidates(Platform& p) {
     std::vector<std::string> out;
     if (const auto exe = p.executable_path(); exe && !parent_folder(p, *exe).empty())
@@ -48,9 +41,5 @@ void append_log_line(Platform& p, std::string_view text) {
 }
 
 void append_log_line(std::string_view text) { append_log_line(platform(), text); }
-
-std::string setup_line(std::string_view shell_word) {
-    return std::string(shell_word) + " setup 完成（窗口/WebView 已建）";
-}
 
 }  // namespace tarrowin

@@ -23,19 +23,6 @@ std::string format_log_line(const LocalTime& t, std::string_view text);
 // A file larger than the limit is emptied before the next line.
 inline bool log_needs_truncation(std::uint64_t size) { return size > kLogSizeLimit; }
 
-struct LogHeaderFacts {
-    std::optional<std::string> exe_path;
-    std::string runtime_line;  // "WebView2 = …" on Windows, "WebKitGTK = …" on Linux
-    std::optional<std::string> log_path;
-};
-std::vector<std::string> log_header_lines(const LogHeaderFacts& facts);
-
-// Lines written by the start-up sequence.
-inline constexpr std::string_view kLogPageLoadStarted = "页面加载开始";
-inline constexpr std::string_view kLogPageLoadFinished = "页面加载完成";
-inline constexpr std::string_view kLogNormalExit = "程序正常退出";
-std::string setup_line(std::string_view shell_word);
-
 // The places the log may go, in order of preference.
 std::vector<std::string> log_candidates(Platform& p);
 // The first place whose folder can be had and whose file can be opened for appending.

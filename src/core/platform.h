@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/config.h"
-#include "shell/shell.h"
+#include "core/shell.h"
 
 namespace tarrowin {
 

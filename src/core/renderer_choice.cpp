@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/messages.h"
+
 namespace tarrowin {
 
 CompositingWish compositing_wish(const char* env_value) {
@@ -25,15 +27,16 @@ bool is_software_renderer(std::string_view gl_renderer) {
 }
 
 CompositingChoice choose_compositing(const std::optional<std::string>& gl_renderer, CompositingWish wish) {
-    const std::string name = "图形渲染器 = " + gl_renderer.value_or("取不到");
     switch (wish) {
-        case CompositingWish::on: return {true, name + "（按 TARROWIN_COMPOSITING=on 使用网页合成）"};
-        case CompositingWish::off: return {false, name + "（按 TARROWIN_COMPOSITING=off 关闭网页合成）"};
+        case CompositingWish::on:
+            return {true, renderer_choice_line(gl_renderer, CompositingReason::asked_on)};
+        case CompositingWish::off:
+            return {false, renderer_choice_line(gl_renderer, CompositingReason::asked_off)};
         case CompositingWish::automatic: break;
     }
     if (gl_renderer && is_software_renderer(*gl_renderer))
-        return {false, name + "（软件渲染，关闭网页合成）"};
-    return {true, name + "（使用网页合成）"};
+        return {false, renderer_choice_line(gl_renderer, CompositingReason::software)};
+    return {true, renderer_choice_line(gl_renderer, CompositingReason::hardware)};
 }
 
 }  // namespace tarrowin

@@ -1,21 +1,12 @@
-// The page's renderer lost (its process crashed, was killed, or stopped answering): what the
-// log says, and when the host stops reloading and gives up.
+// The page's renderer lost (its process crashed, was killed, or stopped answering): when the
+// host stops reloading and gives up (what the log says is in core/messages.h).
 #pragma once
 #include <chrono>
 #include <deque>
-#include <string>
-#include <string_view>
 
 namespace tarrowin {
 
 enum class RendererLoss { crashed, memory_limit, ended, unresponsive };
-
-// The log line of a loss: "页面渲染进程丢失（" + what happened + "）".
-std::string renderer_loss_line(RendererLoss why);
-
-// The fatal report's message once the renderer keeps failing.
-inline constexpr std::string_view kRendererKeepsFailing =
-    "页面渲染进程反复失效（一分钟内 3 次），不再重新加载";
 
 // Counts losses over a sliding minute: the third within one is one too many.
 class RendererLossCounter {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/messages.h"
 #include "core/platform.h"
 #include "core/text.h"
 
@@ -40,7 +41,7 @@ SettingsFile SettingsFile::parse(std::string_view text) {
             line.key = std::string(trim(body.substr(0, eq)));
             line.value = std::string(trim(body.substr(eq + 1)));
         } else {
-            file.problems_.push_back("第 " + std::to_string(number) + " 行无法识别：" + std::string(body));
+            file.problems_.push_back(settings_bad_line(number, body));
         }
         file.lines_.push_back(std::move(line));
     }
@@ -113,20 +114,20 @@ SettingsFile load_settings(Platform& p) {
     auto text = p.read_small_file(*path, kSettingsSizeLimit);
     if (!text) {
         if (text.error().missing) return {};
-        append_log_line(p, "设置文件无法读取，使用默认设置：" + *path + "（" + text.error().text + "）");
+        append_log_line(p, settings_unreadable_line(*path, text.error().text));
         return {};
     }
     SettingsFile settings = SettingsFile::parse(*text);
     for (const std::string& problem : settings.problems())
-        append_log_line(p, "设置文件 " + *path + " " + problem + "（已忽略）");
+        append_log_line(p, settings_problem_line(*path, problem));
     return settings;
 }
 
 std::expected<void, std::string> save_settings(Platform& p, const SettingsFile& settings) {
     const auto path = settings_path(p);
-    if (!path) return std::unexpected(std::string("找不到用户设置文件夹"));
+    if (!path) return std::unexpected(std::string(kNoSettingsFolder));
     if (!p.make_folders(std::string(parent_folder(p, *path))))
-        return std::unexpected("无法创建文件夹 " + std::string(parent_folder(p, *path)));
+        return std::unexpected(cannot_create_folder(parent_folder(p, *path)));
     return p.replace_file(*path, settings.text());
 }
 

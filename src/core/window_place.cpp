@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "core/messages.h"
 
 namespace tarrowin {
 namespace {
@@ -12,20 +13,18 @@ namespace {
 std::expected<int, std::string> coordinate(const SettingsFile& s, std::string_view key) {
     const auto text = s.get(kWindowSection, key);
     const std::string shown = "[" + std::string(kWindowSection) + "] " + std::string(key);
-    if (!text || text->empty()) return std::unexpected(shown + " 没有值");
+    if (!text || text->empty()) return std::unexpected(coordinate_missing(shown));
     int v = 0;
     const char* end = text->data() + text->size();
     const auto [at, ec] = std::from_chars(text->data(), end, v);
     if (ec != std::errc() || at != end || v < -kMaxCoordinate || v > kMaxCoordinate)
-        return std::unexpected(shown + " = " + *text + " 不是屏幕坐标");
+        return std::unexpected(coordinate_invalid(shown, *text));
     return v;
 }
 
 int scaled(int logical, double scale) {
     return static_cast<int>(std::lround(logical * (std::isfinite(scale) && scale > 0 ? scale : 1.0)));
 }
-
-std::string shown(ScreenPoint at) { return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")"; }
 
 }  // namespace
 
@@ -61,13 +60,13 @@ std::optional<ScreenPoint> remembered_window_place(Platform& p, const SettingsFi
                                                    double scale, std::span<const ScreenRect> monitors) {
     const auto place = read_window_place(settings);
     if (!place) {
-        append_log_line(p, "窗口位置未恢复：设置文件中 " + place.error() + "（已忽略）");
+        append_log_line(p, place_not_restored_line(place.error()));
         return std::nullopt;
     }
     const auto& at = *place;
     if (!at) return std::nullopt;
     if (!place_is_on_a_monitor(*at, width, scale, monitors)) {
-        append_log_line(p, "窗口位置未恢复：" + shown(*at) + " 不在任何已连接的显示器上");
+        append_log_line(p, place_off_screen_line(at->x, at->y));
         return std::nullopt;
     }
     return at;
@@ -82,12 +81,12 @@ void remember_window_place(Platform& p, ScreenPoint at) {
     if (auto text = p.read_small_file(*path, kSettingsSizeLimit)) {
         s = SettingsFile::parse(*text);
     } else if (!text.error().missing) {
-        append_log_line(p, "窗口位置未保存：设置文件无法读取：" + *path + "（" + text.error().text + "）");
+        append_log_line(p, place_unreadable_line(*path, text.error().text));
         return;
     }
     if (const auto stored = read_window_place(s); stored && *stored == at) return;
     write_window_place(s, at);
-    if (auto saved = save_settings(p, s); !saved) append_log_line(p, "窗口位置未保存：" + saved.error());
+    if (auto saved = save_settings(p, s); !saved) append_log_line(p, place_not_saved_line(saved.error()));
 }
 
 }  // namespace tarrowin

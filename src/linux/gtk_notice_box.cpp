@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/notice.h"
+#include "core/messages.h"
 #include "core/platform.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_notice_box.h"

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/renderer_choice.h"
 #include "core/serve.h"
+#include "core/shell.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
@@ -29,7 +30,6 @@
 #include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
 #include "shell/bridge_script.h"
-#include "shell/shell.h"
 
 namespace tarrowin {
 namespace {

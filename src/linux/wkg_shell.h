@@ -1,7 +1,7 @@
 // The WebKitGTK shell: the main window, its web view under the app's own scheme, the bridge.
 #pragma once
 #include "core/config.h"
-#include "shell/shell.h"
+#include "core/shell.h"
 
 namespace tarrowin {
 

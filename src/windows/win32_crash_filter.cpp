@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "core/log.h"
-#include "core/notice.h"
+#include "core/messages.h"
 #include "diag/diagnostics.h"
 #include "windows/win32_platform.h"
 

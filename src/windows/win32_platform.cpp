@@ -1,7 +1,7 @@
 // The Windows platform: the runtime check, where things are, file work for the log, threads.
 #include <windows.h>
 
-#include "core/notice.h"
+#include "core/messages.h"
 #include "windows/win32_handle.h"
 #include "windows/win32_platform.h"
 #include "windows/win32_text.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/host_messages.h"
-#include "shell/shell.h"
+#include "core/shell.h"
 
 namespace tarrowin {
 

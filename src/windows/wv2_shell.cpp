@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/hotkeys.h"
+#include "core/shell.h"
 #include "diag/diagnostics.h"
-#include "shell/shell.h"
 #include "windows/win32_hotkeys.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"

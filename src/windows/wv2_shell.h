@@ -2,7 +2,7 @@
 #pragma once
 #include "core/config.h"
 #include "core/platform.h"
-#include "shell/shell.h"
+#include "core/shell.h"
 
 namespace tarrowin {
 

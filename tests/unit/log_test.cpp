@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
-#include "core/notice.h"
+#include "core/messages.h"
 #include "memory_platform.h"
 
 #include <map>
@@ -17,10 +17,29 @@ TEST(Log, LineFormat) {
     EXPECT_EQ(format_log_line({2026, 1, 1, 0, 0, 0}, ""), "2026-01-01 00:00:00  \n");
 }
 
-TEST(Log, SizeRule) {
-    EXPECT_FALSE(log_needs_truncation(0));
-    EXPECT_FALSE(log_needs_truncation(65536));
-    EXPECT_TRUE(log_needs_truncation(65537));
+// A log written line by line for many runs is cut once it has passed 64 KiB: it never holds more
+// than that and one line, and the line that finds it too large starts it afresh.
+TEST(Log, AGrowingLogIsCutOncePast64KiB) {
+    MemoryPlatform p;
+    p.exe = "/opt/t/tarrowin";
+    p.writable = {"/opt/t"};
+    const std::string& log = p.files["/opt/t/启动日志.txt"];
+    const std::string line(100, 'x');
+    const std::size_t stamped = format_log_line(p.local_time(), line).size();
+    std::size_t most = 0, cuts = 0, before = 0;
+    for (int i = 0; i < 2000; ++i) {
+        append_log_line(p, line);
+        if (log.size() < before) {
+            ++cuts;
+            EXPECT_EQ(log.size(), stamped);  // only the newest line
+            EXPECT_GT(before, std::size_t{64 * 1024});
+        }
+        most = std::max(most, log.size());
+        before = log.size();
+    }
+    EXPECT_GE(cuts, 3u);  // 2,000 lines of 122 bytes are nearly four times 64 KiB
+    EXPECT_LE(most, 64 * 1024 + stamped);
+    EXPECT_GT(most, 64 * 1024);
 }
 
 TEST(Log, Header) {

@@ -1,9 +1,12 @@
 // A platform whose files live in memory, for the portable rules that decide where files go.
 #pragma once
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/platform.h"
 
@@ -19,7 +22,8 @@ struct MemoryPlatform : Platform {
     ShellResult run_shell(const AppConfig&, const ShellCallbacks&) override { return {}; }
     std::string_view shell_word() const override { return "Test"; }
     std::string web_runtime_line() override { return "Test = 1"; }
-    bool web_runtime_found() override { return true; }
+    bool runtime_found = true;
+    bool web_runtime_found() override { return runtime_found; }
     std::optional<std::string> executable_path() override { return exe; }
     std::string_view path_separators() const override { return separators; }
     std::optional<std::string> user_state_folder() override { return state; }
@@ -59,7 +63,20 @@ struct MemoryPlatform : Platform {
         files[path] = bytes;
         return {};
     }
-    void show_notice_box(std::string_view, std::string_view) override {}
+    // What the player saw: every box, caption and text. A box shown in a process that then ends
+    // (a fatal report) is also written, with the log's lines, to `box_record` for the parent.
+    std::vector<std::pair<std::string, std::string>> boxes;
+    std::string box_record;
+    void show_notice_box(std::string_view caption, std::string_view text) override {
+        boxes.emplace_back(caption, text);
+        if (box_record.empty()) return;
+        std::string all = std::string(caption) + "\n" + std::string(text) + "\n----\n";
+        for (const auto& [path, bytes] : files) all += path + "\n" + bytes;
+        if (FILE* f = std::fopen(box_record.c_str(), "wb")) {
+            std::fwrite(all.data(), 1, all.size(), f);
+            std::fclose(f);
+        }
+    }
     void install_crash_handler() override {}
     void enter_host_thread(const char*) override {}
     std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {

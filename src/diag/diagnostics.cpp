@@ -1,12 +1,13 @@
+#include "diag/diagnostics.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <thread>
 
 #include "core/log.h"
-#include "core/notice.h"
+#include "core/messages.h"
 #include "core/platform.h"
-#include "diag/diagnostics.h"
 
 namespace tarrowin {
 namespace {

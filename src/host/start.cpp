@@ -1,4 +1,6 @@
 // Start-up sequence: log header, error hooks, callbacks, configuration, event loop, exit code.
+#include "host/start.h"
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -7,10 +9,10 @@
 #include "core/config.h"
 #include "core/hotkeys.h"
 #include "core/log.h"
+#include "core/messages.h"
 #include "core/settings.h"
+#include "core/shell.h"
 #include "diag/diagnostics.h"
-#include "host/start.h"
-#include "shell/shell.h"
 
 namespace tarrowin {
 namespace {

@@ -1,0 +1,169 @@
+#include "core/messages.h"
+
+#include <cstdio>
+
+namespace tarrowin {
+namespace {
+
+constexpr std::string_view kIntroFound = "程序遇到了没能处理的错误。";
+constexpr std::string_view kIntroRuntimeMissing =
+    "这台电脑上没找到 WebView2 运行时，界面画不出来。\n"
+    "\n"
+    "装一次就好，不用管理员权限，二选一：\n"
+    "  A. 用「安装包版」装一次，它会自动装 WebView2（需联网）\n"
+    "  B. 搜 “WebView2 Evergreen Standalone Installer” 手动装\n"
+    "\n"
+    "下面这行是系统报的原始错误：";
+
+std::string log_note(const std::optional<std::string>& log_path) {
+    return log_path ? "详细记录已写入：\n" + *log_path : std::string();
+}
+
+}  // namespace
+
+std::string fatal_box_text(bool runtime_found, std::string_view message,
+                           const std::optional<std::string>& log_path) {
+    std::string text(runtime_found ? kIntroFound : kIntroRuntimeMissing);
+    text += "\n\n";
+    text += message;
+    text += "\n\n";
+    text += kCopyHint;
+    if (log_path) text += "\n\n" + log_note(log_path);
+    return text;
+}
+
+std::string crash_code_line(std::uint32_t code) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(code));
+    return std::string("原生崩溃，异常码 0x") + hex;
+}
+
+std::string crash_box_text(std::uint32_t code, const std::optional<std::string>& log_path) {
+    std::string text = "程序崩溃了（不是普通报错，是底层异常）。\n\n";
+    text += crash_code_line(code);
+    text += "\n\n";
+    text += kCopyHint;
+    text += "\n\n";
+    text += log_note(log_path);
+    return text;
+}
+
+std::string internal_error_message(std::string_view file, unsigned line, unsigned column,
+                                   std::string_view message) {
+    std::string text(file);
+    text += ":" + std::to_string(line) + ":" + std::to_string(column) + "\n";
+    text += message;
+    return text;
+}
+
+std::vector<std::string> log_header_lines(const LogHeaderFacts& f) {
+    std::vector<std::string> lines{"================ 程序启动 ================",
+                                   "exe = " + f.exe_path.value_or("取不到"), f.runtime_line};
+    if (f.log_path) lines.push_back("日志 = " + *f.log_path);
+    return lines;
+}
+
+std::string setup_line(std::string_view shell_word) {
+    return std::string(shell_word) + " setup 完成（窗口/WebView 已建）";
+}
+
+std::string renderer_choice_line(const std::optional<std::string>& gl_renderer, CompositingReason reason) {
+    const std::string name = "图形渲染器 = " + gl_renderer.value_or("取不到");
+    switch (reason) {
+        case CompositingReason::asked_on: return name + "（按 TARROWIN_COMPOSITING=on 使用网页合成）";
+        case CompositingReason::asked_off: return name + "（按 TARROWIN_COMPOSITING=off 关闭网页合成）";
+        case CompositingReason::software: return name + "（软件渲染，关闭网页合成）";
+        case CompositingReason::hardware: break;
+    }
+    return name + "（使用网页合成）";
+}
+
+std::string renderer_loss_line(RendererLoss why) {
+    std::string_view what = "崩溃";
+    switch (why) {
+        case RendererLoss::crashed: what = "崩溃"; break;
+        case RendererLoss::memory_limit: what = "超出内存上限"; break;
+        case RendererLoss::ended: what = "被系统结束"; break;
+        case RendererLoss::unresponsive: what = "无响应"; break;
+    }
+    return "页面渲染进程丢失（" + std::string(what) + "）";
+}
+
+std::string settings_unreadable_line(std::string_view path, std::string_view why) {
+    return "设置文件无法读取，使用默认设置：" + std::string(path) + "（" + std::string(why) + "）";
+}
+
+std::string settings_problem_line(std::string_view path, std::string_view problem) {
+    return "设置文件 " + std::string(path) + " " + std::string(problem) + "（已忽略）";
+}
+
+std::string settings_bad_line(int number, std::string_view body) {
+    return "第 " + std::to_string(number) + " 行无法识别：" + std::string(body);
+}
+
+std::string cannot_create_folder(std::string_view folder) { return "无法创建文件夹 " + std::string(folder); }
+
+std::string coordinate_missing(std::string_view shown_key) { return std::string(shown_key) + " 没有值"; }
+
+std::string coordinate_invalid(std::string_view shown_key, std::string_view value) {
+    return std::string(shown_key) + " = " + std::string(value) + " 不是屏幕坐标";
+}
+
+std::string place_not_restored_line(std::string_view why) {
+    return "窗口位置未恢复：设置文件中 " + std::string(why) + "（已忽略）";
+}
+
+std::string place_off_screen_line(int x, int y) {
+    return "窗口位置未恢复：(" + std::to_string(x) + ", " + std::to_string(y) + ") 不在任何已连接的显示器上";
+}
+
+std::string place_unreadable_line(std::string_view path, std::string_view why) {
+    return "窗口位置未保存：设置文件无法读取：" + std::string(path) + "（" + std::string(why) + "）";
+}
+
+std::string place_not_saved_line(std::string_view why) { return "窗口位置未保存：" + std::string(why); }
+
+std::string hotkey_setting_name(std::string_view section, std::string_view key) {
+    return "设置文件 [" + std::string(section) + "] " + std::string(key);
+}
+
+std::string hotkey_invalid_line(std::string_view where, std::string_view given, std::string_view why,
+                                std::string_view fallback) {
+    return std::string(where) + " = " + std::string(given) + " 无效：" + std::string(why) + "；改用默认的 " +
+           std::string(fallback);
+}
+
+std::string hotkey_duplicate_line(std::string_view where, std::string_view given, std::string_view fallback) {
+    return std::string(where) + " = " + std::string(given) + " 与前面的热键重复；改用默认的 " +
+           std::string(fallback);
+}
+
+std::string hotkey_default_taken_line(std::string_view where, std::string_view fallback,
+                                      std::string_view what) {
+    return std::string(where) + "：默认的 " + std::string(fallback) + " 已被前面的热键占用，" +
+           std::string(what) + "没有热键";
+}
+
+std::string hotkey_named(std::string_view combo, std::string_view what) {
+    return std::string(combo) + "（" + std::string(what) + "）";
+}
+
+std::string hotkey_grab_failed_line(std::string_view named, std::string_view why) {
+    return "全局热键 " + std::string(named) + " 无法注册：" + std::string(why) + "；窗口照常可用";
+}
+
+std::string hotkeys_registered_line(const std::vector<std::pair<std::string, std::string_view>>& registered) {
+    std::string line = "全局热键已注册：";
+    for (std::size_t i = 0; i < registered.size(); ++i)
+        line += (i ? "，" : "") + registered[i].first + " " + std::string(registered[i].second);
+    return line;
+}
+
+std::string hotkeys_failed_notice(std::string_view failed, std::string_view section) {
+    return "热键 " + std::string(failed) + " 已被其他程序占用或无法注册，可在 settings.ini 的 [" +
+           std::string(section) + "] 里换一个组合";
+}
+
+std::string hotkeys_unavailable_line(std::string_view why) { return "全局热键不可用：" + std::string(why); }
+
+}  // namespace tarrowin

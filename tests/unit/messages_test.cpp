@@ -1,0 +1,109 @@
+// What a player sees when the program fails or crashes: the box, and the log beside it, produced
+// by the real fatal report and crash steps on an in-memory platform.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/log.h"
+#include "core/messages.h"
+#include "diag/diagnostics.h"
+#include "memory_platform.h"
+
+using namespace tarrowin;
+using tarrowin::test_support::MemoryPlatform;
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of `text` between `from` and the next empty line.
+std::vector<std::string> paragraph(const std::string& text, std::string_view from) {
+    std::vector<std::string> lines;
+    const auto at = text.find(from);
+    if (at == std::string::npos) return lines;
+    std::istringstream in(text.substr(at));
+    for (std::string line; std::getline(in, line) && !line.empty();) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// report_fatal ends the process: it runs in a forked child, whose platform writes the box it
+// showed and the log it kept to a file the test then reads.
+TEST(FatalBoxDeathTest, TheBoxNamesTheFailureTheLogAndHowToCopyIt) {
+    struct Case {
+        const char* name;
+        bool runtime_found;
+        bool log_writable;
+    } cases[] = {{"runtime found", true, true},
+                 {"runtime missing", false, true},
+                 {"no place for the log", true, false}};
+    for (const auto& c : cases) {
+        const std::string record = testing::TempDir() + "fatal_box.txt";
+        std::remove(record.c_str());
+        EXPECT_EXIT(
+            {
+                static MemoryPlatform p;
+                p.exe = "/opt/t/tarrowin";
+                if (c.log_writable) p.writable = {"/opt/t"};
+                p.runtime_found = c.runtime_found;
+                p.box_record = record;
+                set_platform(p);
+                report_fatal("src/x.cpp:1:2\nboom");
+            },
+            testing::ExitedWithCode(1), "")
+            << c.name;
+        const std::string seen = read_all(record);
+        const std::string box = seen.substr(0, seen.find("\n----\n"));
+        const std::string log = seen.substr(box.size());
+        EXPECT_TRUE(box.starts_with(std::string(kFatalCaption) + "\n")) << c.name;
+        // The failure itself stands whole in a paragraph of its own.
+        EXPECT_EQ(paragraph(box, "src/x.cpp"), (std::vector<std::string>{"src/x.cpp:1:2", "boom"})) << c.name;
+        EXPECT_NE(box.find(kCopyHint), std::string::npos) << c.name;
+        // Where to find the details: the log that was really written, or nothing.
+        if (c.log_writable) {
+            EXPECT_TRUE(box.ends_with("\n/opt/t/启动日志.txt")) << c.name;
+            EXPECT_NE(log.find(std::string(kFatalLogBanner) + "\n"), std::string::npos) << c.name;
+            EXPECT_NE(log.find("  src/x.cpp:1:2\nboom\n"), std::string::npos) << c.name;
+        } else {
+            EXPECT_EQ(box.find("/opt/t"), std::string::npos) << c.name;
+            EXPECT_TRUE(log.empty() || log == "\n----\n") << c.name;
+        }
+        // Without the web runtime the box first says what is missing and how to install it.
+        const bool install_first = box.find("WebView2 Evergreen Standalone Installer") < box.find("boom");
+        EXPECT_EQ(install_first, !c.runtime_found) << c.name;
+    }
+}
+
+TEST(CrashBox, TheCodeLineIsTheSameInTheBoxAndTheLog) {
+    struct Case {
+        std::uint32_t code;
+        const char* line;
+    } cases[] = {{11, "原生崩溃，异常码 0x0000000B"},           // SIGSEGV on Linux
+                 {0xC0000005u, "原生崩溃，异常码 0xC0000005"},  // an access violation on Windows
+                 {0, "原生崩溃，异常码 0x00000000"}};
+    for (const auto& c : cases) {
+        MemoryPlatform p;
+        p.exe = "/opt/t/tarrowin";
+        p.writable = {"/opt/t"};
+        set_platform(p);
+        const std::string box = log_crash(c.code);
+        EXPECT_EQ(paragraph(box, "原生崩溃"), std::vector<std::string>{c.line});
+        EXPECT_NE(box.find(kCopyHint), std::string::npos);
+        EXPECT_TRUE(box.ends_with("\n/opt/t/启动日志.txt"));
+        const std::string& log = p.files["/opt/t/启动日志.txt"];
+        EXPECT_NE(log.find(std::string(kCrashLogBanner) + "\n"), std::string::npos);
+        EXPECT_TRUE(log.ends_with("  " + std::string(c.line) + "\n")) << log;
+    }
+}
+
+TEST(InternalError, TheReportStartsWithWhereItHappened) {
+    EXPECT_EQ(internal_error_message("src/a.cpp", 12, 5, "bad"), "src/a.cpp:12:5\nbad");
+}
