@@ -222,7 +222,7 @@ function routeMapSvg({ entries, data, prefix, next }, w, h) {
         `<path class="map-lead${done}" data-i="${i}" d="M${lx} ${ly - 3.5}l3.5 3.5-3.5 3.5-3.5-3.5z"><title>${esc(lead.label)} #${i + 1}</title></path>`;
     }
   });
-  let dots = '';
+  let dots = '', ring = '';
   for (const points of spots.values()) {
     const e = entries[points[0]], x = p.x(e.x), y = p.y(e.y), shared = points.length > 1;
     const done = points.every((i) => data[prefix + i] === true), isNext = points.includes(next);
@@ -232,13 +232,14 @@ function routeMapSvg({ entries, data, prefix, next }, w, h) {
     const labelY = y - r - 6 < 10 ? y + r + 12 : y - r - 6;
     const labelX = Math.min(Math.max(x, 24), w - 24);
     dots += `<g class="map-dot${done ? ' done' : ''}${isNext ? ' next' : ''}" data-idx="${points.join(' ')}" tabindex="0" role="button" aria-label="${esc(aria)}">` +
-      (isNext ? `<circle class="map-ring" cx="${x}" cy="${y}" r="${r + 4}"/>` : '') +
       `<circle class="map-spot" cx="${x}" cy="${y}" r="${r}" fill="${esc(typeColor(e.type))}"/>` +
       (shared ? `<text class="map-count" x="${x}" y="${y}">${points.length}</text>` : '') +
       `<text class="map-num" x="${labelX}" y="${labelY}">${label}</text></g>`;
+    // drawn over every dot, so that no neighbour hides it
+    if (isNext) ring = `<circle class="map-ring" cx="${x}" cy="${y}" r="${r + 4}"/>`;
   }
   return `<svg class="route-map-svg" viewBox="0 0 ${w} ${h}" width="${w}" height="${h}" role="group" aria-label="${ROUTE_TEXT.mapLabel}">` +
-    `<polyline class="map-path" points="${path.trim()}"/>${leads}${dots}</svg>`;
+    `<polyline class="map-path" points="${path.trim()}"/>${leads}${dots}${ring}</svg>`;
 }
 
 // Runs once at start: clicks and Enter on the map's spots, and a new drawing whenever the

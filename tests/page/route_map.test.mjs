@@ -32,7 +32,7 @@ const readMap = (page) => page.evaluate(() => {
     spots: [...svg.querySelectorAll('.map-dot')].map((g) => {
       const c = g.querySelector('.map-spot');
       return { idx: g.dataset.idx.split(' ').map(Number), x: num(c, 'cx'), y: num(c, 'cy'), r: num(c, 'r'), fill: c.getAttribute('fill'),
-        done: g.classList.contains('done'), ring: !!g.querySelector('.map-ring'), count: g.querySelector('.map-count')?.textContent ?? null,
+        done: g.classList.contains('done'), ring: g.classList.contains('next'), count: g.querySelector('.map-count')?.textContent ?? null,
         focusable: g.tabIndex === 0 };
     }),
     leads: [...svg.querySelectorAll('.map-lead')].map((m) => {
@@ -40,6 +40,7 @@ const readMap = (page) => page.evaluate(() => {
       return { i: Number(m.dataset.i), x, y: y + 3.5, done: m.classList.contains('done') };
     }),
     links: svg.querySelectorAll('.map-lead-link').length,
+    ring: [...svg.querySelectorAll('.map-ring')].map((c) => [num(c, 'cx'), num(c, 'cy')]).flat(),
     path: svg.querySelector('.map-path').getAttribute('points').split(' ').map((p) => p.split(',').map(Number)),
   };
 });
@@ -80,6 +81,7 @@ test('the map: one dot per spot where its coordinates say, in its type colour, f
       assert.equal(s.fill, colours[e.type] || '#6fd0cf', `#${s.idx[0] + 1} colour`);
       assert.equal(s.done, s.idx.every((i) => done.has(i)), `#${s.idx[0] + 1} finished`);
       assert.equal(s.ring, s.idx.includes(next), `#${s.idx[0] + 1} ringed`);
+      if (s.ring) assert.deepEqual(m.ring, [s.x, s.y], 'the ring around it');
       assert.ok(s.focusable);
     }
     // fits the box with the margin, and fills it along one axis
