@@ -229,17 +229,35 @@ function routeMapSvg({ entries, data, prefix, next }, w, h) {
     const r = shared ? SHARED_R : DOT_R;
     const label = '#' + points.map((i) => i + 1).join(',');
     const aria = `${label} ${e.type}${shared ? ' ' + ROUTE_TEXT.shared(points.length) : ''}${done ? ' ' + ROUTE_TEXT.done : ''}`;
-    const labelY = y - r - 6 < 10 ? y + r + 12 : y - r - 6;
-    const labelX = Math.min(Math.max(x, 24), w - 24);
-    dots += `<g class="map-dot${done ? ' done' : ''}${isNext ? ' next' : ''}" data-idx="${points.join(' ')}" tabindex="0" role="button" aria-label="${esc(aria)}">` +
-      `<circle class="map-spot" cx="${x}" cy="${y}" r="${r}" fill="${esc(typeColor(e.type))}"/>` +
-      (shared ? `<text class="map-count" x="${x}" y="${y}">${points.length}</text>` : '') +
-      `<text class="map-num" x="${labelX}" y="${labelY}">${label}</text></g>`;
+    // The dot itself is the control; its number is shown by the one label (showSpotNumber).
+    dots += `<circle class="map-dot${done ? ' done' : ''}${isNext ? ' next' : ''}" data-idx="${points.join(' ')}" data-label="${label}" ` +
+      `cx="${x}" cy="${y}" r="${r}" fill="${esc(typeColor(e.type))}" tabindex="0" role="button" aria-label="${esc(aria)}"/>` +
+      (shared ? `<text class="map-count${done ? ' done' : ''}" x="${x}" y="${y}">${points.length}</text>` : '');
     // drawn over every dot, so that no neighbour hides it
     if (isNext) ring = `<circle class="map-ring" cx="${x}" cy="${y}" r="${r + 4}"/>`;
   }
   return `<svg class="route-map-svg" viewBox="0 0 ${w} ${h}" width="${w}" height="${h}" role="group" aria-label="${ROUTE_TEXT.mapLabel}">` +
-    `<polyline class="map-path" points="${path.trim()}"/>${leads}${dots}${ring}</svg>`;
+    `<polyline class="map-path" points="${path.trim()}"/>${leads}${dots}${ring}<text class="map-num" visibility="hidden"></text></svg>`;
+}
+
+// The number of the dot under the pointer or with the keyboard, above it (below it at the top
+// edge). One label for all dots: the map stays at one element per point.
+function showSpotNumber(event) {
+  const dot = event.target.closest && event.target.closest('.map-dot');
+  const label = dot && dot.ownerSVGElement.querySelector('.map-num');
+  if (!label) return;
+  const x = Number(dot.getAttribute('cx')), y = Number(dot.getAttribute('cy')), r = Number(dot.getAttribute('r'));
+  const w = Number(dot.ownerSVGElement.getAttribute('width'));
+  label.textContent = dot.dataset.label;
+  label.setAttribute('x', Math.min(Math.max(x, 24), w - 24));
+  label.setAttribute('y', y - r - 6 < 10 ? y + r + 12 : y - r - 6);
+  label.setAttribute('visibility', 'visible');
+}
+
+function hideSpotNumber(event) {
+  const dot = event.target.closest && event.target.closest('.map-dot');
+  const label = dot && dot.ownerSVGElement.querySelector('.map-num');
+  if (label) label.setAttribute('visibility', 'hidden');
 }
 
 // Runs once at start: clicks and Enter on the map's spots, and a new drawing whenever the
@@ -257,6 +275,10 @@ function installRouteMap() {
     event.preventDefault();
     openSpot(dot);
   });
+  list.addEventListener('mouseover', showSpotNumber);
+  list.addEventListener('focusin', showSpotNumber);
+  list.addEventListener('mouseout', hideSpotNumber);
+  list.addEventListener('focusout', hideSpotNumber);
   if (typeof ResizeObserver === 'function') {
     mapObserver = new ResizeObserver((changes) => {
       for (const c of changes) {

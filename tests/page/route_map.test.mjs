@@ -29,11 +29,12 @@ const readMap = (page) => page.evaluate(() => {
   return {
     box: svg.getAttribute('viewBox').split(' ').map(Number),
     size: [svg.clientWidth, svg.clientHeight],
-    spots: [...svg.querySelectorAll('.map-dot')].map((g) => {
-      const c = g.querySelector('.map-spot');
-      return { idx: g.dataset.idx.split(' ').map(Number), x: num(c, 'cx'), y: num(c, 'cy'), r: num(c, 'r'), fill: c.getAttribute('fill'),
-        done: g.classList.contains('done'), ring: g.classList.contains('next'), count: g.querySelector('.map-count')?.textContent ?? null,
-        focusable: g.tabIndex === 0 };
+    spots: [...svg.querySelectorAll('.map-dot')].map((c) => {
+      // a shared spot's number: the count drawn on it
+      const count = [...svg.querySelectorAll('.map-count')].find((t) => num(t, 'x') === num(c, 'cx') && num(t, 'y') === num(c, 'cy'));
+      return { idx: c.dataset.idx.split(' ').map(Number), x: num(c, 'cx'), y: num(c, 'cy'), r: num(c, 'r'), fill: c.getAttribute('fill'),
+        done: c.classList.contains('done'), ring: c.classList.contains('next'), count: count ? count.textContent : null,
+        focusable: c.tabIndex === 0 };
     }),
     leads: [...svg.querySelectorAll('.map-lead')].map((m) => {
       const [x, y] = m.getAttribute('d').slice(1).split('l')[0].split(' ').map(Number);
@@ -152,7 +153,7 @@ test('a click or Enter on a dot goes back to the list, shows its card, flashes i
   // a dot no other dot covers, clicked with the mouse where it is drawn
   const target = await page.evaluate(() => {
     for (const g of document.querySelectorAll('.map-dot')) {
-      const r = g.querySelector('.map-spot').getBoundingClientRect();
+      const r = g.getBoundingClientRect();
       const x = r.left + r.width / 2, y = r.top + r.height / 2;
       if (g.dataset.idx > 100 && document.elementFromPoint(x, y).closest('.map-dot') === g) return { i: Number(g.dataset.idx), x, y };
     }
@@ -171,9 +172,21 @@ test('a click or Enter on a dot goes back to the list, shows its card, flashes i
   assert.equal(await page.locator('#btnView').innerText(), '地图');
   // by keyboard: Tab onto a dot, Enter
   await page.click('#btnView');
+  // numbered on hover and on focus, just above the dot, and only then
+  const number = () => page.locator('.map-num').evaluate((t) => {
+    const d = t.getBoundingClientRect();
+    return getComputedStyle(t).visibility === 'visible' ? [t.textContent, d.left + d.width / 2, d.bottom] : null;
+  });
+  const at = (i) => page.locator(`.map-dot[data-idx="${i}"]`).evaluate((c) => { const b = c.getBoundingClientRect(); return [b.left + b.width / 2, b.top]; });
+  assert.equal(await number(), null);
+  await page.locator('.map-dot[data-idx="119"]').dispatchEvent('mouseover');
+  assert.equal((await number())[0], '#120');
+  await page.locator('.map-dot[data-idx="119"]').dispatchEvent('mouseout');
+  assert.equal(await number(), null);
   await page.locator('.map-dot[data-idx="120"]').focus();
-  assert.equal(await page.locator('.map-dot[data-idx="120"] .map-num').evaluate((t) => [getComputedStyle(t).opacity, t.textContent].join(' ')), '1 #121', 'numbered on focus');
-  assert.equal(await page.locator('.map-dot[data-idx="119"] .map-num').evaluate((t) => getComputedStyle(t).opacity), '0', 'and only then');
+  const [text, x, bottom] = await number(), [dx, top] = await at(120);
+  assert.equal(text, '#121');
+  assert.ok(Math.abs(x - dx) < 1 && bottom <= top && bottom > top - 12, `label at ${x},${bottom}, dot at ${dx},${top}`);
   await page.keyboard.press('Enter');
   await page.waitForTimeout(100);
   assert.deepEqual(await shown('昆仑虚_路线四_120'), { list: true, inView: true, flash: true, focus: 'coord-seg X:' + MAPS['昆仑虚']['路线四'][120].x });
@@ -275,10 +288,13 @@ test('the choices survive a reload; the map follows the window', async () => {
   assert.deepEqual(m.box.slice(2), m.size);
   assert.ok(m.size[0] < w0 && m.size[1] > h0);
   // scale 2: the same drawing twice as large on screen
-  const r1 = await page.locator('.map-spot').first().evaluate((c) => c.getBoundingClientRect().width);
+  const r1 = await page.locator('.map-dot').first().evaluate((c) => c.getBoundingClientRect().width);
   await page.click('#btnMax');
-  await page.waitForFunction(() => document.documentElement.style.zoom === '2');
-  const r2 = await page.locator('.map-spot').first().evaluate((c) => c.getBoundingClientRect().width);
+  await page.waitForFunction(() => document.documentElement.style.zoom === '2' && innerWidth === 1000);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const m2 = await readMap(page);
+  assert.deepEqual(m2.box.slice(2), m2.size, 'drawn for its box at scale 2');
+  const r2 = await page.locator('.map-dot').first().evaluate((c) => c.getBoundingClientRect().width);
   assert.ok(Math.abs(r2 / r1 - 2) < 0.05, `${r1} → ${r2}`);
   // collapsed and expanded again: drawn afresh for the box it gets back
   await page.click('#btnMin');
