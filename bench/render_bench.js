@@ -211,7 +211,8 @@ async function runTabCountsBench(rounds = 60) {
 // cards), each step starting at a frame with the layout done: the redraw with the style, layout
 // and SVG drawing it causes, and the map's drawing alone (drawRouteMap, as a window resize
 // causes it); medians of `rounds` after `warmUp`. Then `rounds` redraws made in a frame's
-// callback, counting those after which the next frame came late (more than 1.5 frame periods).
+// callback, counting those after which the next frame came late (more than 1.5 frame periods),
+// against as many frames without work in between.
 async function runRouteMapBench(rounds = 100, warmUp = 40) {
   const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
   const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -243,16 +244,21 @@ async function runRouteMapBench(rounds = 100, warmUp = 40) {
   let last = await frame();
   for (let i = 0; i < 30; i++) { const ts = await frame(); idle.push(ts - last); last = ts; }
   const period = median(idle);
-  const gaps = [];
+  // Redraws and idle frames taking turns, so that a loaded machine's late frames show apart
+  // from the redraw's own.
+  const gaps = [], idleGaps = [];
   for (let i = 0; i < rounds; i++) {
-    const t0 = await frame();
+    let t0 = await frame();
     renderList();
     gaps.push((await frame()) - t0);
+    t0 = await frame();
+    idleGaps.push((await frame()) - t0);
   }
   const dots = document.querySelectorAll('#routeMap .map-dot').length;
   setRouteView(before);
   renderList();
   return { points: MAPS['昆仑虚']['路线四'].length, dots, redrawMs: median(redraw), redrawWorstMs: Math.max(...redraw),
     drawMs: median(draw), framePeriodMs: period, redrawsAtFrameStart: gaps.length,
-    framesLate: gaps.filter((g) => g > period * 1.5).length, longestFrameMs: Math.max(...gaps) };
+    framesLate: gaps.filter((g) => g > period * 1.5).length, longestFrameMs: Math.max(...gaps),
+    idleFramesLate: idleGaps.filter((g) => g > period * 1.5).length };
 }
