@@ -29,6 +29,14 @@ if (!process.argv.includes('--host')) {
       `clicks that delayed the next frame: ${r.lateWith} of ${r.rounds} with, ${r.lateWithout} of ${r.rounds} without ` +
       `(frame ${ms(r.framePeriodMs)}) [target: the counts keep a tab click within the frame]`);
   }
+  // The route map of the same route.
+  {
+    const r = await page.evaluate(() => runRouteMapBench());
+    console.log(`Chromium, route map of the ${r.points}-point route (${r.dots} dots): redraw with style, layout and drawing ${ms(r.redrawMs)} median, ` +
+      `${ms(r.redrawWorstMs)} worst; the map's drawing alone ${ms(r.drawMs)} median; ${r.framesLate} of ${r.redrawsAtFrameStart} redraws ` +
+      `made at the start of a frame delayed the next one (${r.idleFramesLate} of as many idle frames came late; frame ${ms(r.framePeriodMs)}, ` +
+      `longest ${ms(r.longestFrameMs)}) [target: within one frame]`);
+  }
   // renderList against assigning its finished markup, three times over to show the spread.
   const x = (a, b) => (a / b).toFixed(2) + '×';
   for (let run = 1; run <= 3; run++) {

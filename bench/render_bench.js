@@ -206,3 +206,59 @@ async function runTabCountsBench(rounds = 60) {
   await setMode('with');
   return { rounds, framePeriodMs: period, withMs: median(times.with), withoutMs: median(times.without), lateWith: late.with, lateWithout: late.without };
 }
+
+// The route map of the 153-point route 昆仑虚/路线四 (renderList with the map in place of the
+// cards), each step starting at a frame with the layout done: the redraw with the style, layout
+// and SVG drawing it causes, and the map's drawing alone (drawRouteMap, as a window resize
+// causes it); medians of `rounds` after `warmUp`. Then `rounds` redraws made in a frame's
+// callback, counting those after which the next frame came late (more than 1.5 frame periods),
+// against as many frames without work in between.
+async function runRouteMapBench(rounds = 100, warmUp = 40) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  while (!document.querySelector('.chest-item, #routeMap')) await new Promise((r) => setTimeout(r, 20));
+  const before = routeView;
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderRouteTabs();
+  setRouteView('map');
+  renderList();
+  const holder = () => document.getElementById('routeMap');
+  const redraw = [], draw = [];
+  for (let i = 0; i < warmUp + rounds; i++) {
+    await frame();
+    void document.body.offsetHeight;
+    let t0 = performance.now();
+    renderList();
+    void document.body.offsetHeight;
+    const t1 = performance.now() - t0;
+    await frame();
+    void document.body.offsetHeight;
+    t0 = performance.now();
+    drawRouteMap(holder());
+    void document.body.offsetHeight;
+    const t2 = performance.now() - t0;
+    if (i >= warmUp) { redraw.push(t1); draw.push(t2); }
+  }
+  const idle = [];
+  let last = await frame();
+  for (let i = 0; i < 30; i++) { const ts = await frame(); idle.push(ts - last); last = ts; }
+  const period = median(idle);
+  // Redraws and idle frames taking turns, so that a loaded machine's late frames show apart
+  // from the redraw's own.
+  const gaps = [], idleGaps = [];
+  for (let i = 0; i < rounds; i++) {
+    let t0 = await frame();
+    renderList();
+    gaps.push((await frame()) - t0);
+    t0 = await frame();
+    idleGaps.push((await frame()) - t0);
+  }
+  const dots = document.querySelectorAll('#routeMap .map-dot').length;
+  setRouteView(before);
+  renderList();
+  return { points: MAPS['昆仑虚']['路线四'].length, dots, redrawMs: median(redraw), redrawWorstMs: Math.max(...redraw),
+    drawMs: median(draw), framePeriodMs: period, redrawsAtFrameStart: gaps.length,
+    framesLate: gaps.filter((g) => g > period * 1.5).length, longestFrameMs: Math.max(...gaps),
+    idleFramesLate: idleGaps.filter((g) => g > period * 1.5).length };
+}

@@ -111,10 +111,11 @@ function cardHtml(e, i, key, done, size) {
 // the same cards stay in view; cards further down take the estimate until they come near.
 // Returns key → inner height in em of the card's font: WebKitGTK (2.50) leaves px lengths in
 // contain-intrinsic-size unzoomed under the page zoom, while em lengths follow it in every engine.
-function cardSizes(list, firstKey) {
+function cardSizes(list, prefix) {
   const sizes = new Map();
   const first = list.querySelector('.chest-item');
-  if (!first || first.dataset.key !== firstKey) return sizes;
+  // The same route (finished cards may be hidden, so its first card need not be #1).
+  if (!first || !first.dataset.key.startsWith(prefix)) return sizes;
   const cs = getComputedStyle(first);
   const px = (v) => parseFloat(v) || 0;
   const perCssPx = first.getBoundingClientRect().height / px(cs.height); // client rects may be zoomed
@@ -135,21 +136,30 @@ function renderList() {
   const entries = (MAPS[currentMap] && MAPS[currentMap][currentRoute]) || [];
   const data = getCollected();
   const prefix = currentMap + '_' + currentRoute + '_';
-  const sizes = cardSizes(list, prefix + 0);
+  const sizes = cardSizes(list, prefix);
   let html = '';
   const hint = ROUTE_HINTS[currentMap + '|' + currentRoute];
   if (hint) html += `<div class="route-hint">${esc(hint)}</div>`;
-  if (currentMap === '汴京' && currentRoute === '小孩路线') html += `<div class="kid-hint">${esc(KID_ROUTE_TEXT)}</div>`;
-  else html += `<div class="stat-line">${statLineHtml(entries)}</div>`;
-  entries.forEach((e, i) => {
-    const key = prefix + i;
-    html += cardHtml(e, i, key, data[key] === true, sizes.get(key));
-  });
+  // The route's own controls (map, next point, hiding finished cards) end the count line.
+  if (currentMap === '汴京' && currentRoute === '小孩路线') html += `<div class="kid-hint">${esc(KID_ROUTE_TEXT)}</div><div class="tools-line">${routeToolsHtml()}</div>`;
+  else html += `<div class="stat-line">${statLineHtml(entries)}${routeToolsHtml()}</div>`;
+  if (routeView === 'map') html += routeMapHolderHtml();
+  else {
+    let cards = '', hidden = 0;
+    entries.forEach((e, i) => {
+      const key = prefix + i, done = data[key] === true;
+      if (done && hidesCard(key)) hidden++;
+      else cards += cardHtml(e, i, key, done, sizes.get(key));
+    });
+    html += hiddenLineHtml(hidden, entries.length) + cards;
+  }
   // The list element stays: its scroll offset carries over, clamped to the new content's height.
   const offset = list.scrollTop;
+  list.classList.toggle('map-view', routeView === 'map');
   list.innerHTML = html;
   if (offset > 0) showRealEnd(list, offset);
   showTabCounts(data);
+  afterRouteDrawn(list, entries, data, prefix);
 }
 
 // A list too short for the offset it inherits is clamped to its end. That end is reckoned with

@@ -3,5 +3,6 @@
 
 installListIcons();
 document.getElementById('chestList').addEventListener('click', onListClick);
+installRouteMap();
 window.addEventListener('resize', refreshTabHints);
 init();

@@ -191,7 +191,9 @@ test('stat chips: fixed order, hero cards together, 南海 types by first entry'
     assert.deepEqual((await chips()).map((c) => c[0].split(' ')[0]), ['宝箱', '赤金羽', '照片', '藏品'], route);
   }
   await go(page, '南海', '沧海寻珠');
-  const lines = await page.locator('#chestList > div:not(.chest-item)').evaluateAll((ds) => ds.map((d) => [d.className, d.textContent]));
+  // (the count line ends with the route's own controls, which are no count)
+  const lines = await page.locator('#chestList > div:not(.chest-item)').evaluateAll((ds) => ds.map((d) => [d.className,
+    [...d.childNodes].filter((n) => !(n.classList && n.classList.contains('route-tools'))).map((n) => n.textContent).join('')]));
   assert.deepEqual(lines, [['route-hint', '📌 建议先开四个魔鬼鱼搭乘点'], ['stat-line', '沧海寻珠 81']]);
   await go(page, '汴京', '汴京小孩路线');
   assert.equal(await page.locator('.stat-line').count(), 0);

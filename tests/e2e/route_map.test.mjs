@@ -1,0 +1,87 @@
+// The route map in the real Linux host, driven with real pointer and key input: the map drawn in
+// place of the cards, finished points dimmed, a click on a dot bringing back its card with the
+// keyboard on its first copy button, and the map remembered across a restart.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { start, freshHome, until, clipboard, setClipboard, screenPixel, click, sleep, x, tryX } from './xhost.mjs';
+import { openPage, closeBrowser } from '../page/harness.mjs';
+
+after(closeBrowser);
+
+// Where the controls and the dots of 昆仑虚/路线一 lie at 500 × 600, measured in Chromium with the
+// same page and fonts: the view button, the first card's box, and three dots that no other dot
+// covers (#1, which the test finishes, and two after it).
+async function mapLayout() {
+  const { page, close } = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  const centre = async (sel) => {
+    const b = await page.locator(sel).first().boundingBox();
+    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
+  };
+  const spots = { view: await centre('#btnView'), check1: await centre('.chest-item >> nth=0 >> .chest-check') };
+  await page.click('#btnView');
+  const dots = await page.evaluate(() => [...document.querySelectorAll('.map-dot')].map((c) => {
+    const b = c.getBoundingClientRect(), at = [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];
+    return { i: Number(c.dataset.idx), at, free: document.elementFromPoint(...at) === c, fill: c.getAttribute('fill') };
+  }));
+  await close();
+  const free = dots.filter((d) => d.free && d.i > 2 && d.fill === '#f0c15b');
+  assert.ok(dots[0].free && free.length >= 2, 'uncovered dots');
+  return { ...spots, first: dots[0], others: free.slice(0, 2) };
+}
+
+const near = (rgb, hex, tol) => {
+  const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  return rgb.every((c, i) => Math.abs(c - want[i]) <= tol);
+};
+
+test('the route map in the real window: drawn, dimmed, a click back to the card, remembered', async () => {
+  const spots = await mapLayout();
+  const home = freshHome();
+  const run = start('tarrowin', { home });
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    await sleep(800);
+    click(win, ...spots.check1); // #1 finished by its box
+    await sleep(400);
+    click(win, ...spots.view);
+    // the dots in their type's colour; the finished one dimmed
+    const [a, b] = spots.others;
+    await until('a dot in its colour', () => near(screenPixel(win, a.at), '#f0c15b', 40), 10000);
+    const dim = screenPixel(win, spots.first.at);
+    assert.ok(!near(dim, '#f0c15b', 60) && dim[0] < 160, `finished #1 dimmed: ${dim}`);
+    // a click on a dot: the list with that card, the keyboard on its X (Enter copies it)
+    click(win, ...b.at);
+    await sleep(600);
+    setClipboard('');
+    x('xdotool', 'key', 'Return');
+    const want = String(await (async () => {
+      const { page, close } = await openPage();
+      const v = await page.evaluate((i) => MAPS['昆仑虚']['路线一'][i].x, b.i);
+      await close();
+      return v;
+    })());
+    assert.equal(await until('the card\'s X on the clipboard', () => clipboard()), want);
+    // the map again, to be remembered: the count line is at the top of the list
+    x('xdotool', 'mousemove', '--window', win, String(spots.check1[0]), String(spots.check1[1]));
+    x('xdotool', 'click', '--repeat', '40', '--delay', '20', '4');
+    await sleep(600);
+    click(win, ...spots.view);
+    await until('the map again', () => near(screenPixel(win, a.at), '#f0c15b', 40), 10000);
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.equal((await run.exited).code, 0);
+  } finally {
+    run.kill();
+  }
+  const again = start('tarrowin', { home });
+  try {
+    const win = await again.window();
+    await until('page loaded', () => again.logText().includes('页面加载完成'));
+    await until('the map after the restart', () => near(screenPixel(win, spots.others[0].at), '#f0c15b', 40), 15000);
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.equal((await again.exited).code, 0);
+  } finally {
+    again.kill();
+  }
+});
