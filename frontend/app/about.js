@@ -10,7 +10,10 @@ function styled(tag, css, text) {
 
 function showAbout() {
   const overlay = styled('div', 'position:fixed;left:0;top:0;width:100%;height:100%;background:rgba(0,0,0,.5);display:flex;align-items:center;justify-content:center;z-index:999');
-  const box = styled('div', 'background:linear-gradient(158deg,rgba(46,48,68,.97),rgba(24,26,42,.97));border:1px solid rgba(140,165,200,.28);border-radius:14px;padding:22px 26px;max-width:320px;color:#e0e0e0;font-size:13px;box-shadow:0 10px 40px rgba(0,0,0,.45);position:relative');
+  const box = styled('div', 'background:linear-gradient(158deg,rgba(46,48,68,.97),rgba(24,26,42,.97));border:1px solid rgba(140,165,200,.28);border-radius:14px;padding:22px 26px;max-width:320px;color:#e0e0e0;font-size:13px;box-shadow:0 10px 40px rgba(0,0,0,.45);position:relative;' +
+    // With the backup and data sections the card is taller than the window: it scrolls inside a
+    // margin of shade above and below, which still closes the dialog.
+    'max-height:max(120px,calc(100% - 80px));overflow-y:auto');
   const close = styled('button', 'position:absolute;top:8px;right:14px;background:none;border:none;color:#8b94ad;font-size:18px;line-height:1;cursor:pointer', '×');
   close.addEventListener('click', () => overlay.remove());
   const img = styled('img', 'display:block;width:36px;height:36px;margin:0 auto 12px');
@@ -31,6 +34,7 @@ function showAbout() {
   });
   box.appendChild(people);
   box.appendChild(backupSection());
+  box.appendChild(catalogueSection());
   box.addEventListener('click', (e) => e.stopPropagation());
   overlay.addEventListener('click', () => overlay.remove());
   overlay.appendChild(box);

@@ -94,7 +94,7 @@ function cardHtml(e, i, key, done, size) {
   let html = `<div class="chest-item${done ? ' collected' : ''}" data-key="${esc(key)}"` +
     `${size ? ` style="contain-intrinsic-size:${size}em"` : ''}><div class="chest-head">` +
     `<input type="checkbox" class="chest-check"${done ? ' checked' : ''}>` +
-    `<span class="chest-idx">#${i + 1}</span>${typeChip(e.type)}${isNewPoint(currentMap, e.x, e.y) ? newBadge() : ''}<span class="head-grow"></span>`;
+    `<span class="chest-idx">#${i + 1}</span>${typeChip(e.type)}${isNewEntry(key) ? newBadge() : ''}${correctionBadge(key)}<span class="head-grow"></span>`;
   if (!lead) html += coordPillHtml(e.x, e.y, e.z, done);
   if (done) html += doneBadge();
   html += '</div>';
@@ -102,7 +102,7 @@ function cardHtml(e, i, key, done, size) {
     html += `<div class="coord-line"><span class="nav-tag" style="color:#6fd0cf">${esc(lead.label)}</span>${pillHtml(lead.x, lead.y, false, done)}` +
       `<span class="coord-arr">→</span><span class="nav-tag" style="color:#f0c15b">宝箱</span>${pillHtml(e.x, e.y, true, done)}</div>`;
   }
-  return html + noteHtml(e.desc) + howHtml(e.how) + '</div>';
+  return html + noteHtml(e.desc) + howHtml(e.how) + editControl() + '</div>';
 }
 
 // Cards lay themselves out only near the view (content-visibility), and an off-screen card takes

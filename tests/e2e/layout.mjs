@@ -3,8 +3,8 @@
 import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
-// centre), the title-bar controls, the click-through mark as it shows, and the About dialog's
-// backup controls, as window coordinates.
+// centre) and its edit control, the title-bar controls, the click-through mark as it shows, and
+// the About dialog's backup and catalogue data controls, as window coordinates.
 export async function layout() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
@@ -22,6 +22,9 @@ export async function layout() {
     reset: await centre('.btn-reset'),
     about: await centre('.btn-about'),
   };
+  // The first card's edit control, which shows while the pointer is over the card.
+  await page.hover('.chest-item >> nth=0');
+  spots.fix1 = await centre('.chest-item >> nth=0 >> .fix-edit');
   await page.evaluate(() => showClickThrough(true));
   spots.mark = await centre('#clickThroughMark');
   await page.evaluate(() => showClickThrough(false));
@@ -31,6 +34,12 @@ export async function layout() {
   spots.exportProgress = await centre('#btnExport');
   spots.importProgress = await centre('#btnImport');
   spots.undoImport = await centre('#btnUndoImport');
+  // The data section lies below the card's fold: scrolled to the card's end (the wheel does
+  // that in the real window), as the card is as high as the window lets it be in both engines.
+  await page.evaluate(() => { const box = document.getElementById('btnExportFixes').closest('.backup').parentElement; box.scrollTop = box.scrollHeight; });
+  spots.aboutBox = await centre('.backup.catalogue-data');
+  spots.exportFixes = await centre('#btnExportFixes');
+  spots.importCatalogue = await centre('#btnImportCatalogue');
   spots.outsideAbout = [spots.reset[0], spots.reset[1]];
   await close();
   return spots;

@@ -7,6 +7,7 @@ import { runInNewContext } from 'node:vm';
 const HERE = dirname(fileURLToPath(import.meta.url));
 export const LOCK_FILE = join(HERE, 'catalogue.lock');
 export const CATALOGUE_FILE = join(HERE, '..', '..', 'frontend', 'catalogue.js');
+export const CHECKER_FILE = join(HERE, '..', '..', 'frontend', 'app', 'catalogue_check.js');
 
 // The data file runs in a context of its own with nothing else defined; its values come back as
 // plain data of this context (through JSON), as they came from the page before.
@@ -14,6 +15,14 @@ export async function loadCatalogue() {
   const source = readFileSync(CATALOGUE_FILE, 'utf8');
   const json = runInNewContext(source + '\n;JSON.stringify({ MAPS, NEW_POINTS, ROUTE_HINTS, KID_ROUTE_TEXT })', {}, { filename: CATALOGUE_FILE });
   return JSON.parse(json);
+}
+
+// The page's own checker (the one an import runs), from its source file: { checkCatalogue, checkEntry }.
+// Its answers are plain texts or null, so the context's own objects never leak into assertions.
+export function loadChecker() {
+  const context = {};
+  runInNewContext(readFileSync(CHECKER_FILE, 'utf8') + '\n;this.checkCatalogue = checkCatalogue; this.checkEntry = checkEntry;', context, { filename: CHECKER_FILE });
+  return { checkCatalogue: (maps, np) => context.checkCatalogue(maps, np), checkEntry: (e) => context.checkEntry(e) };
 }
 
 // Lock lines: "entry key<TAB>x<TAB>y", in catalogue order.

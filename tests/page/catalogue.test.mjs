@@ -2,9 +2,10 @@
 // that keeps stored progress on the right points across releases.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCatalogue, readLock, checkAgainstLock, catalogueRows } from './catalogue.mjs';
+import { loadCatalogue, loadChecker, readLock, checkAgainstLock, catalogueRows } from './catalogue.mjs';
 
 const cat = await loadCatalogue();
+const { checkCatalogue, checkEntry } = loadChecker();
 const { MAPS, NEW_POINTS, ROUTE_HINTS, KID_ROUTE_TEXT } = cat;
 const H = (s) => s + '+说英雄卡';
 const all = () => Object.entries(MAPS).flatMap(([map, routes]) => Object.entries(routes).flatMap(([route, es]) => es.map((e, i) => ({ map, route, i, e }))));
@@ -98,22 +99,16 @@ test('type vocabulary: 36 types with their totals', () => {
   assert.deepEqual(chestsPerMap, { '昆仑虚': 227, '汴京': 71, '沧州': 50, '长生观': 236, '天羲遗城': 140, '北山岛': 100 });
 });
 
-test('presence rules, fields and value ranges', () => {
-  const FIELDS = new Set(['x', 'y', 'z', 'type', 'desc', 'how', 'navX', 'navY', 'navLabel', 'kidX', 'kidY', 'sqX', 'sqY']);
+test('presence rules and fields: the page\'s own checker passes the catalogue; value ranges', () => {
+  assert.equal(checkCatalogue(MAPS, NEW_POINTS), null);
   const seen = {};
   for (const { map, route, i, e } of all()) {
     const where = `${map}/${route}/#${i + 1}`;
-    for (const k of Object.keys(e)) assert.ok(FIELDS.has(k), `${where} unknown field ${k}`);
-    assert.equal(typeof e.type, 'string', where);
-    assert.equal(typeof e.desc, 'string', where);
-    const pairs = ['nav', 'kid', 'sq'].filter((p) => `${p}X` in e || `${p}Y` in e);
-    assert.ok(pairs.length <= 1, `${where} has more than one lead-in pair`);
-    for (const p of pairs) assert.ok(`${p}X` in e && `${p}Y` in e, `${where} half a ${p} pair`);
-    assert.equal('navLabel' in e, 'navX' in e, `${where} navLabel goes with navX/navY`);
-    assert.ok(!('z' in e && pairs.length), `${where} z with a lead-in`);
+    // Facts of this catalogue beyond the rules: where challenges, lead-ins and depths occur.
     if ('how' in e || 'navX' in e) assert.equal(e.type, '宝箱', `${where} how/lead-in on a chest only`);
     if ('how' in e) assert.ok(['长生观', '天羲遗城'].includes(map) && e.how.length > 0, where);
     if ('navX' in e) assert.ok(['长生观', '天羲遗城', '北山岛'].includes(map), where);
+    if ('z' in e) assert.equal(map, '南海', where);
     for (const [k, [lo, hi]] of Object.entries(RANGES[map])) {
       if (!(k in e)) continue;
       assert.ok(Number.isInteger(e[k]) && e[k] >= lo && e[k] <= hi, `${where} ${k}=${e[k]} outside ${lo}..${hi}`);
@@ -121,7 +116,6 @@ test('presence rules, fields and value ranges', () => {
       s[0] = Math.min(s[0], e[k]);
       s[1] = Math.max(s[1], e[k]);
     }
-    for (const k of ['x', 'y']) assert.ok(Number.isInteger(e[k]), `${where} ${k}`);
   }
   for (const [map, r] of Object.entries(RANGES)) for (const [k, lim] of Object.entries(r)) assert.deepEqual(seen[map + k], lim, `${map} ${k} range`);
   const labels = {};
@@ -210,4 +204,40 @@ test('the lock check names the first shifted key and lets appended rows pass', (
   const appended = copy();
   appended['沧州']['路线一'].push({ x: 500, y: 600, type: '宝箱', desc: '新发现的宝箱' });
   assert.equal(checkAgainstLock(appended, lock), null);
+});
+
+test('the checker names the first broken rule of an entry, a name or a new-point mark', () => {
+  const chest = { x: 10, y: 20, type: '宝箱', desc: '无' };
+  const entries = [
+    [{ ...chest, colour: 'red' }, '未知字段 "colour"'],
+    [{ x: 10, type: '宝箱', desc: '无' }, '缺少字段 "y"'],
+    [{ ...chest, x: 10.5 }, '"x" 必须是整数，现在是 10.5'],
+    [{ ...chest, y: '20' }, '"y" 必须是整数，现在是 "20"'],
+    [{ ...chest, x: -3 }, '"x" 不能是负数（只有 z 可以为负）'],
+    [{ ...chest, z: -1181 }, null],
+    [{ ...chest, z: 1e7 }, '"z" 超出范围（绝对值不超过 100000）'],
+    [{ ...chest, desc: 5 }, '"desc" 必须是文字'],
+    [{ ...chest, type: ' ' }, '"type" 不能为空'],
+    [{ ...chest, navX: 1, navY: 2 }, '"navLabel" 必须和 "navX"、"navY" 同时出现'],
+    [{ ...chest, kidX: 1 }, '"kidX" 和 "kidY" 必须同时出现'],
+    [{ ...chest, kidX: 1, kidY: 2, sqX: 3, sqY: 4 }, '一个点最多只能有一组引导坐标'],
+    [{ ...chest, z: -5, sqX: 3, sqY: 4 }, '有引导坐标的点不能有 "z"'],
+    [[10, 20], '不是点位对象'],
+  ];
+  for (const [e, want] of entries) assert.equal(checkEntry(e), want, JSON.stringify(e));
+  const cases = [
+    [{ 'a_b': { r: [chest] } }, undefined, '地图名 "a_b" 含有 _、| 或引号'],
+    [{ m: { 'r|1': [chest] } }, undefined, '地图 "m"：路线名 "r|1" 含有 _、| 或引号'],
+    [{ m: { r: chest } }, undefined, 'm/r 不是点位列表'],
+    [{ m: { r: [chest, { ...chest, y: null }] } }, undefined, 'm/r #2："y" 必须是整数，现在是 null'],
+    [{ m: { r: [chest] } }, { m: [[10, 20]] }, null],
+    [{ m: { r: [chest] } }, { m: [[10, 21]] }, '地图 "m" 的 "新增" 标记 [10, 21] 不对应这张地图上的任何点'],
+    [{ m: { r: [chest] }, n: { r: [] } }, { n: [[10, 20]] }, '地图 "n" 的 "新增" 标记 [10, 20] 不对应这张地图上的任何点'],
+    [{ m: { r: [chest] } }, { k: [[10, 20]] }, '"新增" 标记所在的地图 "k" 不存在'],
+  ];
+  for (const [maps, np, want] of cases) assert.equal(checkCatalogue(maps, np), want, JSON.stringify([maps, np]));
+  // The built-in catalogue with one slip: the checker finds it by map, route and shown number.
+  const slipped = JSON.parse(JSON.stringify(MAPS));
+  slipped['南海']['图鉴'][4].z = '-217';
+  assert.equal(checkCatalogue(slipped, NEW_POINTS), '南海/图鉴 #5："z" 必须是整数，现在是 "-217"');
 });

@@ -39,7 +39,7 @@ test('copying X and Y completes a point, in any order; X twice does not', async 
   const c = card(page, 1);
   assert.equal(await c.locator('.chest-check').isChecked(), true);
   assert.equal(await c.locator('.done-badge').innerText(), '已完成');
-  assert.deepEqual(await c.locator('button').evaluateAll((bs) => bs.map((b) => b.disabled)), [true, true, true]);
+  assert.deepEqual(await c.locator('.coord-seg, .pill-copy').evaluateAll((bs) => bs.map((b) => b.disabled)), [true, true, true]);
   assert.equal(await page.evaluate(() => localStorage.getItem(STORAGE_KEY)), '{"昆仑虚_路线一_0":true,"昆仑虚_路线一_1":true}');
   await close();
 });

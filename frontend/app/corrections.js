@@ -1,0 +1,450 @@
+'use strict';
+// Catalogue corrections: points the player corrected in place, and catalogue files shared by
+// other players (corrected points, points appended at a route's end, new routes and maps).
+// A point keeps its position for good, so done marks, which name points by position, never move.
+// Corrections are stored apart from progress, under one key for the normal and the portable copy
+// alike: they describe the game, not the player's progress, and a reset of progress keeps them.
+
+const CORRECTIONS_KEY = 'catalogue_corrections';
+const CORRECTIONS_UNDO_KEY = 'catalogue_corrections_before_import';
+const CATALOGUE_FORMAT = 'tarrowin-catalogue';
+const CATALOGUE_VERSION = 1; // a file of a newer version is refused, never half read
+const CATALOGUE_MAX_BYTES = 1024 * 1024; // a full catalogue of 1,533 points is some 200 KB
+// Where the built-in coordinates come from, said up front in the About dialog.
+const CATALOGUE_NOTE = '来自游戏实测的只有少数点：昆仑虚路线一开头几个点、标着“新增”的点和几个示例点。' +
+  '其余坐标、备注和获取方式都是待校正的占位数据。发现不对时，把鼠标移到卡片上，点右下角的 ✎（校正坐标）改正；' +
+  '别的玩家分享的目录数据文件用“导入目录数据”载入。校正只改坐标和备注，已完成的标记不会变。';
+
+// The catalogue as built in, before any correction: what "恢复原值" goes back to.
+const BUILTIN_MAPS = JSON.parse(JSON.stringify(MAPS));
+
+// The points that carry the "新增" badge, by entry key: a badge stays on its point when the
+// point's coordinates are corrected (NEW_POINTS names points by their built-in coordinates).
+const BUILTIN_NEW_KEYS = new Set();
+for (const map of Object.keys(NEW_POINTS)) {
+  for (const [route, entries] of Object.entries(BUILTIN_MAPS[map] || {}))
+    entries.forEach((e, i) => { if (isNewPoint(map, e.x, e.y)) BUILTIN_NEW_KEYS.add(`${map}_${route}_${i}`); });
+}
+
+const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const clone = (v) => JSON.parse(JSON.stringify(v));
+const isPosition = (p) => /^(0|[1-9]\d{0,5})$/.test(p);
+
+// Stored corrections: { maps: map → route → position → the whole corrected entry, newKeys: entry
+// keys that a loaded file marked "新增" }. An unreadable store reads as none.
+function readCorrections() {
+  try {
+    const doc = JSON.parse(localStorage.getItem(CORRECTIONS_KEY));
+    if (isPlainObject(doc) && isPlainObject(doc.maps)) return { maps: doc.maps, newKeys: Array.isArray(doc.newKeys) ? doc.newKeys : [] };
+  } catch (e) { /* none */ }
+  return { maps: {}, newKeys: [] };
+}
+
+function writeCorrections(doc) {
+  localStorage.setItem(CORRECTIONS_KEY, JSON.stringify(doc));
+}
+
+// The built-in catalogue with `doc` applied → { maps } or { error }. A position below the route's
+// built-in length replaces that point; the others extend the route, without a gap.
+function catalogueWith(doc) {
+  const maps = clone(BUILTIN_MAPS);
+  for (const [map, routes] of Object.entries(doc.maps)) {
+    if (!isPlainObject(routes)) return { error: `地图 "${map}" 不是以路线名为键的对象` };
+    maps[map] ||= {};
+    for (const [route, points] of Object.entries(routes)) {
+      if (!isPlainObject(points)) return { error: `${map}/${route} 不是以位置为键的对象` };
+      const entries = maps[map][route] ||= [];
+      for (const pos of Object.keys(points).sort((a, b) => a - b)) {
+        if (!isPosition(pos)) return { error: `${map}/${route} 的位置 "${pos}" 不是整数` };
+        const i = Number(pos);
+        if (i > entries.length) return { error: `${map}/${route} 缺少位置 ${entries.length}（#${entries.length + 1}）的点：点位只能紧接着路线末尾追加` };
+        entries[i] = points[pos];
+      }
+    }
+  }
+  return { maps };
+}
+
+// The corrections the page shows, as last applied: the list asks about them card by card.
+let correctionsInUse = { maps: {}, newKeys: [] };
+
+// Puts `doc` into the page's catalogue, in place (MAPS is the page's one catalogue). A store
+// that no longer fits the built-in catalogue is left aside, never half applied.
+function applyCorrections(doc = readCorrections()) {
+  let made = catalogueWith(doc);
+  const problem = made.error || (Object.keys(doc.maps).length ? checkCatalogue(made.maps) : null);
+  if (problem) {
+    console.warn('目录校正数据无法使用，已忽略: ' + problem);
+    made = { maps: clone(BUILTIN_MAPS) };
+    doc = { maps: {}, newKeys: [] };
+  }
+  for (const map of Object.keys(MAPS)) delete MAPS[map];
+  Object.assign(MAPS, made.maps);
+  correctionsInUse = doc;
+}
+
+applyCorrections();
+
+// After the catalogue changed while the page runs: the tabs, the list and the counts follow.
+function redrawCatalogue() {
+  routesByPrefix = null; // pointRoute's index of routes
+  if (!MAPS[currentMap]) currentMap = Object.keys(MAPS)[0];
+  if (!MAPS[currentMap][currentRoute]) currentRoute = Object.keys(MAPS[currentMap])[0];
+  renderMapTabs();
+  renderRouteTabs();
+  renderList();
+}
+
+// key → { map, route, i } for a point of the catalogue, or null.
+function entryAt(key) {
+  const at = pointRoute(key);
+  return at && { map: at.map, route: at.route, i: Number(key.slice(key.lastIndexOf('_') + 1)) };
+}
+
+function sameEntry(a, b) {
+  if (!a || !b) return false;
+  const ka = Object.keys(a), kb = Object.keys(b);
+  return ka.length === kb.length && ka.every((k) => k in b && a[k] === b[k]);
+}
+
+function builtinEntry(map, route, i) {
+  return BUILTIN_MAPS[map] && BUILTIN_MAPS[map][route] ? BUILTIN_MAPS[map][route][i] : undefined;
+}
+
+// Stores `entry` as the point at map/route/i in `doc`, or drops the correction when it equals
+// the built-in point.
+function putEntry(doc, map, route, i, entry) {
+  const routes = doc.maps[map] ||= {};
+  const points = routes[route] ||= {};
+  if (sameEntry(entry, builtinEntry(map, route, i))) delete points[i];
+  else points[i] = entry;
+  if (!Object.keys(points).length) delete routes[route];
+  if (!Object.keys(routes).length) delete doc.maps[map];
+}
+
+// A built-in point whose values are corrected (appended points have no values to go back to).
+function isCorrected(key) {
+  const at = entryAt(key);
+  if (!at || !builtinEntry(at.map, at.route, at.i)) return false;
+  const stored = correctionsInUse.maps;
+  return !!(stored[at.map] && stored[at.map][at.route] && stored[at.map][at.route][at.i]);
+}
+
+function isNewEntry(key) {
+  return BUILTIN_NEW_KEYS.has(key) || correctionsInUse.newKeys.includes(key);
+}
+
+// ---- Correcting one point in place
+
+const FIX_AXES = [['x', 'X'], ['y', 'Y'], ['z', 'Z']];
+
+// The editor's values → { entry } (the corrected point) or { error } naming the field at fault.
+function correctedEntry(e, values) {
+  const out = Object.assign({}, e);
+  for (const [f, label] of FIX_AXES) {
+    if (!(f in e)) continue;
+    const text = String(values[f] ?? '').trim();
+    if (text === '') return { error: `请填写 ${label}`, field: f };
+    if (f !== 'z' && /^[-−]\d+$/.test(text)) return { error: `${label} 不能是负数（只有 Z 可以为负）`, field: f };
+    if (!/^-?\d+$/.test(text)) return { error: `${label} 只能填整数，例如 ${e[f]}`, field: f };
+    out[f] = Number(text);
+  }
+  out.desc = String(values.desc ?? '').trim();
+  const problem = checkEntry(out);
+  return problem ? { error: problem } : { entry: out };
+}
+
+function saveCorrection(key, values) {
+  const at = entryAt(key);
+  if (!at) return '这个点已不在目录中';
+  const made = correctedEntry(MAPS[at.map][at.route][at.i], values);
+  if (made.error) return made;
+  const doc = readCorrections();
+  putEntry(doc, at.map, at.route, at.i, made.entry);
+  writeCorrections(doc);
+  applyCorrections(doc);
+  redrawCatalogue();
+  return null;
+}
+
+function restoreOriginal(key) {
+  const at = entryAt(key);
+  if (!at || !builtinEntry(at.map, at.route, at.i)) return;
+  const doc = readCorrections();
+  putEntry(doc, at.map, at.route, at.i, builtinEntry(at.map, at.route, at.i));
+  writeCorrections(doc);
+  applyCorrections(doc);
+  redrawCatalogue();
+}
+
+// The card's part: the "已校正" mark for the head, and the edit control at the card's end.
+function correctionBadge(key) {
+  return isCorrected(key) ? '<span class="fix-badge" title="这个点的坐标或备注已按你的校正显示和复制">已校正</span>' : '';
+}
+function editControl() {
+  return '<button class="fix-edit" title="校正坐标" aria-label="校正坐标">✎</button>';
+}
+
+function openEditor(card) {
+  closeEditors();
+  const key = card.dataset.key, at = entryAt(key);
+  if (!at) return;
+  const e = MAPS[at.map][at.route][at.i];
+  const box = document.createElement('div');
+  box.className = 'fix-editor';
+  let html = '<div class="fix-row">';
+  for (const [f, label] of FIX_AXES) {
+    if (f in e) html += `<label class="fix-field">${label}<input class="fix-in" data-f="${f}" inputmode="numeric" autocomplete="off" value="${esc(e[f])}"></label>`;
+  }
+  html += '</div><label class="fix-field fix-note">备注<input class="fix-in" data-f="desc" autocomplete="off"></label>' +
+    '<div class="fix-row"><button class="fix-save">保存</button><button class="fix-cancel">取消</button>' +
+    (isCorrected(key) ? '<button class="fix-restore">恢复原值</button>' : '') + '</div><div class="fix-err" role="alert"></div>';
+  box.innerHTML = html;
+  box.querySelector('[data-f="desc"]').value = e.desc;
+  box.addEventListener('keydown', (ev) => {
+    ev.stopPropagation(); // the editor's keys are its own
+    if (ev.key === 'Enter') {
+      ev.preventDefault();
+      submitEditor(box);
+    } else if (ev.key === 'Escape') {
+      ev.preventDefault();
+      box.remove();
+    }
+  });
+  card.appendChild(box);
+  box.querySelector('.fix-in').focus();
+}
+
+function closeEditors() {
+  for (const box of document.querySelectorAll('.fix-editor')) box.remove();
+}
+
+function submitEditor(box) {
+  const values = {};
+  for (const input of box.querySelectorAll('.fix-in')) values[input.dataset.f] = input.value;
+  const problem = saveCorrection(box.closest('.chest-item').dataset.key, values);
+  if (!problem) return;
+  box.querySelector('.fix-err').textContent = problem.error || problem;
+  for (const input of box.querySelectorAll('.fix-in')) input.classList.toggle('bad', input.dataset.f === problem.field);
+  const bad = box.querySelector('.fix-in.bad');
+  if (bad) bad.focus();
+}
+
+function onCorrectionClick(event) {
+  const el = event.target.closest('.fix-edit, .fix-save, .fix-cancel, .fix-restore');
+  const card = el && el.closest('.chest-item');
+  if (!card) return;
+  event.stopPropagation();
+  if (el.classList.contains('fix-edit')) openEditor(card);
+  else if (el.classList.contains('fix-cancel')) el.closest('.fix-editor').remove();
+  else if (el.classList.contains('fix-save')) submitEditor(el.closest('.fix-editor'));
+  else restoreOriginal(card.dataset.key);
+}
+
+document.getElementById('chestList').addEventListener('click', onCorrectionClick);
+
+// ---- Sharing: one file format for corrections and for whole catalogues
+//
+// { format, version, program, exported, maps: map → route → { length, entries: position → point },
+//   newPoints: map → [x, y] pairs }: `length` is the route's number of points in the file's
+// catalogue; `entries` holds the points that differ from the built-in catalogue (all of them, in
+// a full catalogue). Positions at or after the route's end here are points to append.
+
+function catalogueFileText(now = new Date()) {
+  const doc = readCorrections(), maps = {};
+  for (const [map, routes] of Object.entries(doc.maps)) {
+    for (const [route, points] of Object.entries(routes)) {
+      if (!MAPS[map] || !MAPS[map][route]) continue;
+      (maps[map] ||= {})[route] = { length: MAPS[map][route].length, entries: points };
+    }
+  }
+  const newPoints = {};
+  for (const key of doc.newKeys) {
+    const at = entryAt(key);
+    if (at) (newPoints[at.map] ||= []).push([MAPS[at.map][at.route][at.i].x, MAPS[at.map][at.route][at.i].y]);
+  }
+  return JSON.stringify({ format: CATALOGUE_FORMAT, version: CATALOGUE_VERSION, program: APP_VERSION,
+    exported: now.toISOString(), maps, newPoints }, null, 1);
+}
+
+function catalogueFileName(now = new Date()) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `tarrowin-目录校正-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
+}
+
+// A file's text → { doc, corrected, added, touched } (the stored corrections with the file taken
+// in, and what it changes), or { error } naming the first thing wrong. Changes nothing.
+function readCatalogueFile(text) {
+  let file;
+  try {
+    file = JSON.parse(text);
+  } catch (e) {
+    return { error: '文件不是 JSON 文本，无法读取' };
+  }
+  if (!isPlainObject(file) || file.format !== CATALOGUE_FORMAT) return { error: `不是 Tarrowin 目录数据文件（缺少 "format": "${CATALOGUE_FORMAT}"）` };
+  if (!Number.isInteger(file.version) || file.version < 1) return { error: `目录文件的版本 ${JSON.stringify(file.version)} 无法识别` };
+  if (file.version > CATALOGUE_VERSION) return { error: `目录文件的版本 ${file.version} 比本程序能读的版本 ${CATALOGUE_VERSION} 新，请先更新 Tarrowin` };
+  if (!isPlainObject(file.maps)) return { error: '目录文件里没有 "maps"' };
+  for (const k of Object.keys(file)) {
+    if (!['format', 'version', 'program', 'exported', 'maps', 'newPoints'].includes(k)) return { error: `目录文件里有未知字段 "${k}"` };
+  }
+  const doc = clone(readCorrections());
+  let corrected = 0, added = 0;
+  const touched = [];
+  for (const [map, routes] of Object.entries(file.maps)) {
+    const badMap = catalogueNameProblem(map, '地图');
+    if (badMap) return { error: badMap };
+    if (!isPlainObject(routes)) return { error: `地图 "${map}" 不是以路线名为键的对象` };
+    for (const [route, part] of Object.entries(routes)) {
+      const where = `${map}/${route}`;
+      const badRoute = catalogueNameProblem(route, '路线');
+      if (badRoute) return { error: `地图 "${map}"：${badRoute}` };
+      if (!isPlainObject(part)) return { error: `${where} 不是 { "length", "entries" } 对象` };
+      for (const k of Object.keys(part)) if (k !== 'length' && k !== 'entries') return { error: `${where} 有未知字段 "${k}"` };
+      const now = MAPS[map] && MAPS[map][route] ? MAPS[map][route].length : 0;
+      const length = part.length;
+      if (!Number.isInteger(length) || length < 1) return { error: `${where} 的 "length" 必须是正整数` };
+      if (length < now) return { error: `${where} 在文件里只有 ${length} 个点，比现在的 ${now} 个少：点位只能追加，不能删除` };
+      if (!isPlainObject(part.entries)) return { error: `${where} 的 "entries" 不是以位置为键的对象` };
+      for (const pos of Object.keys(part.entries)) {
+        if (!isPosition(pos)) return { error: `${where} 的位置 "${pos}" 不是整数` };
+        if (Number(pos) >= length) return { error: `${where} 的位置 ${pos} 超出了它的 "length" ${length}` };
+      }
+      for (let i = now; i < length; i++) {
+        if (!(String(i) in part.entries)) return { error: `${where} 缺少位置 ${i}（#${i + 1}）的点：新点只能紧接着路线末尾追加，中间不能空缺` };
+      }
+      for (const [pos, entry] of Object.entries(part.entries)) {
+        const i = Number(pos), current = i < now ? MAPS[map][route][i] : undefined;
+        const problem = checkEntry(entry);
+        if (problem) return { error: `${where} #${i + 1}：${problem}` };
+        if (sameEntry(entry, current)) continue;
+        if (current) corrected++;
+        else added++;
+        putEntry(doc, map, route, i, entry);
+        touched.push([map, route, i]);
+      }
+    }
+  }
+  const made = catalogueWith(doc);
+  const problem = made.error || checkCatalogue(made.maps, file.newPoints === undefined ? undefined : file.newPoints);
+  if (problem) return { error: problem };
+  for (const [map, pairs] of Object.entries(file.newPoints || {})) {
+    for (const [route, entries] of Object.entries(made.maps[map])) {
+      entries.forEach((e, i) => {
+        const key = `${map}_${route}_${i}`;
+        if (pairs.some((p) => p[0] === e.x && p[1] === e.y) && !BUILTIN_NEW_KEYS.has(key) && !doc.newKeys.includes(key)) doc.newKeys.push(key);
+      });
+    }
+  }
+  return { doc, corrected, added, touched };
+}
+
+// Takes a read file in, keeping what it replaces for the undo. → the message for the player.
+function takeCatalogueFile(read) {
+  const before = readCorrections();
+  const undo = { newKeys: before.newKeys, points: read.touched.map(([map, route, i]) => {
+    const was = before.maps[map] && before.maps[map][route] ? before.maps[map][route][i] : undefined;
+    return [map, route, i, was === undefined ? null : was];
+  }) };
+  const lastUndo = localStorage.getItem(CORRECTIONS_UNDO_KEY);
+  localStorage.setItem(CORRECTIONS_UNDO_KEY, JSON.stringify(undo));
+  try {
+    writeCorrections(read.doc);
+  } catch (e) { // storage full: the corrections are as they were, and so is the undo copy
+    if (lastUndo === null) localStorage.removeItem(CORRECTIONS_UNDO_KEY);
+    else localStorage.setItem(CORRECTIONS_UNDO_KEY, lastUndo);
+    throw e;
+  }
+  applyCorrections(read.doc);
+  redrawCatalogue();
+  return `已导入：校正 ${read.corrected} 个点，新增 ${read.added} 个点`;
+}
+
+// Puts back every point the last import changed, and takes away the points it appended; points
+// corrected since by hand at other positions stay. Done marks are never touched: the marks of
+// points taken away stay stored and come back with the points.
+function undoCatalogueImport() {
+  let undo;
+  try {
+    undo = JSON.parse(localStorage.getItem(CORRECTIONS_UNDO_KEY));
+  } catch (e) { /* none */ }
+  if (!isPlainObject(undo) || !Array.isArray(undo.points)) return '没有可撤销的目录导入';
+  const doc = readCorrections();
+  // From the end of each route backwards, so that appended points go without leaving a gap.
+  for (const [map, route, i, was] of undo.points.slice().sort((a, b) => b[2] - a[2])) {
+    const points = doc.maps[map] && doc.maps[map][route];
+    if (was !== null) putEntry(doc, map, route, i, was);
+    else if (points) {
+      delete points[i];
+      if (!Object.keys(points).length) delete doc.maps[map][route];
+      if (!Object.keys(doc.maps[map]).length) delete doc.maps[map];
+    }
+  }
+  doc.newKeys = Array.isArray(undo.newKeys) ? undo.newKeys : [];
+  writeCorrections(doc);
+  localStorage.removeItem(CORRECTIONS_UNDO_KEY);
+  applyCorrections(doc);
+  redrawCatalogue();
+  return '已撤销上次目录导入';
+}
+
+// The About dialog's data section: where the coordinates come from, and the controls that share
+// and load catalogue data.
+function catalogueSection() {
+  const box = document.createElement('div');
+  box.className = 'backup catalogue-data';
+  box.innerHTML = '<div class="backup-title">目录数据</div><div class="data-note"></div><div class="backup-row">' +
+    '<button class="backup-btn" id="btnExportFixes">导出校正</button><button class="backup-btn" id="btnImportCatalogue">导入目录数据</button>' +
+    '<button class="backup-btn" id="btnUndoCatalogue">撤销目录导入</button></div>' +
+    '<input type="file" id="catalogueFile" accept=".json,application/json" hidden><div class="backup-msg" id="catalogueMsg"></div>';
+  box.querySelector('.data-note').textContent = CATALOGUE_NOTE;
+  const msg = box.querySelector('#catalogueMsg'), undo = box.querySelector('#btnUndoCatalogue'), file = box.querySelector('#catalogueFile');
+  const say = (text, bad) => {
+    msg.textContent = text;
+    msg.classList.toggle('bad', !!bad);
+    undo.disabled = localStorage.getItem(CORRECTIONS_UNDO_KEY) === null;
+  };
+  say('');
+  box.querySelector('#btnExportFixes').addEventListener('click', async () => {
+    say('');
+    if (!hasBridge()) return say('导出需要在 Tarrowin 程序里进行', true);
+    try {
+      const path = await invoke('save_file', { title: '导出校正', name: catalogueFileName(), text: catalogueFileText() });
+      if (path !== null && path !== undefined) say('已导出到 ' + path);
+    } catch (e) {
+      say(String(e), true);
+    }
+  });
+  box.querySelector('#btnImportCatalogue').addEventListener('click', () => {
+    file.value = '';
+    file.click();
+  });
+  file.addEventListener('change', async () => {
+    const chosen = file.files && file.files[0];
+    if (!chosen) return;
+    await storageKeyFixed; // the list redraw reads progress
+    if (chosen.size > CATALOGUE_MAX_BYTES) return say(`文件有 ${chosen.size} 字节，目录数据文件不会超过 1 MiB`, true);
+    let text;
+    try {
+      text = await chosen.text();
+    } catch (e) {
+      return say('文件无法读取', true);
+    }
+    const read = readCatalogueFile(text);
+    if (read.error) return say('没有导入：' + read.error, true);
+    try {
+      say(takeCatalogueFile(read));
+    } catch (e) {
+      say('导入失败：' + e, true);
+    }
+  });
+  undo.addEventListener('click', async () => {
+    await storageKeyFixed;
+    try {
+      say(undoCatalogueImport());
+    } catch (e) {
+      say('撤销失败：' + e, true);
+    }
+  });
+  return box;
+}
