@@ -20,6 +20,12 @@ const seg = (page, n, axis) => card(page, n).locator(`.coord-seg:text-matches("^
 const isDone = (page, n) => card(page, n).evaluate((c) => c.classList.contains('collected'));
 const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem(STORAGE_KEY) || '{}'));
 const clip = (page) => page.evaluate(() => window.__clipboard);
+// A copy's answer arrives after the click returns: read the page until it shows `want` (the
+// flash's own timers are frozen where a test installs the clock).
+const settled = async (read, want) => {
+  for (let i = 0; i < 100 && !(await read() === want); i++) await new Promise((r) => setTimeout(r, 20));
+  return read();
+};
 
 test('copying X and Y completes a point, in any order; X twice does not', async () => {
   const { page, close } = await ready();
@@ -137,14 +143,14 @@ test('stored text that is not a record reads as empty and is replaced on the nex
 });
 
 test('a busy clipboard flashes nothing and counts nothing', async () => {
-  const { page, close } = await ready({ bridge: { fail: { copy_to_clipboard: '剪贴板被其他程序占用，请稍后重试' } } });
+  const { page, close } = await ready({ clock: true, bridge: { fail: { copy_to_clipboard: '剪贴板被其他程序占用，请稍后重试' } } });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await seg(page, 1, 'X').click();
   await page.evaluate(() => { window.__bridgeConfig.fail = {}; });
   await seg(page, 1, 'Y').click();
   assert.equal(await isDone(page, 1), false, 'the failed X did not count');
-  assert.equal(await page.locator('.coord-seg.copied').count(), 1, 'only the successful Y flashes');
+  assert.equal(await settled(() => page.locator('.coord-seg.copied').count(), 1), 1, 'only the successful Y flashes');
   await close();
 });
 
@@ -153,9 +159,11 @@ test('the flash lasts until 800 ms after the last click and never sticks', async
   const x = await card(page, 5).locator('.coord-seg').first().elementHandle();
   const rest = await x.innerText();
   await x.click();
-  assert.equal((await x.innerText()).trim(), '已复制');
+  assert.equal(await settled(async () => (await x.innerText()).trim(), '已复制'), '已复制');
   await page.clock.runFor(500);
   await x.click();
+  const copies = () => page.evaluate(() => window.__calls.filter(([cmd]) => cmd === 'copy_to_clipboard').length);
+  await settled(copies, 2);
   await page.clock.runFor(500);
   assert.equal(await x.evaluate((b) => b.classList.contains('copied')), true, 'still on 500 ms after the second click');
   await page.clock.runFor(301);
