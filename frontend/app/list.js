@@ -133,7 +133,7 @@ function cardSizes(list, firstKey) {
 function renderList() {
   const list = document.getElementById('chestList');
   const entries = (MAPS[currentMap] && MAPS[currentMap][currentRoute]) || [];
-  const data = getCollected();
+  const data = progress.read();
   const prefix = currentMap + '_' + currentRoute + '_';
   const sizes = cardSizes(list, prefix + 0);
   let html = '';
@@ -185,20 +185,13 @@ function onListClick(event) {
 
 async function copyCoord(event, value, key, axis, btn, chestGroup = true, needZ = false) {
   if (event) event.stopPropagation();
-  // An untick drops the entry's set and a reset the whole tracker: a copy answered after
-  // either belongs to the state before it and must not count.
-  const axes = chestGroup ? (axCopied[key] || (axCopied[key] = new Set())) : null;
+  // An untick drops the entry's axes and a reset the whole tracker: a copy answered after
+  // either belongs to the state before it and must not count (progress.axes).
+  const axes = chestGroup ? progress.axes(key) : null;
   await invoke('copy_to_clipboard', { value: String(value) });
   flashCopied(btn, ic('check', 12) + ' 已复制');
-  if (!chestGroup || axCopied[key] !== axes) return;
-  axes.add(axis);
-  const needed = needZ ? ['x', 'y', 'z'] : ['x', 'y'];
-  if (!needed.every((a) => axes.has(a))) return;
-  const data = getCollected();
-  if (data[key] === true) return;
-  data[key] = true;
-  saveCollected(data);
-  renderList();
+  if (!chestGroup) return;
+  progress.copied(key, axes, axis, needZ ? ['x', 'y', 'z'] : ['x', 'y']);
 }
 
 async function copyXY(event, x, y, z, btn) {

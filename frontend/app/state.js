@@ -16,8 +16,6 @@ let storageKeyIsFixed = false;
 let resolveStorageKey;
 const storageKeyFixed = new Promise((resolve) => { resolveStorageKey = resolve; });
 
-let axCopied = {}; // entry key → Set of copied axes since the page loaded; never stored
-
 let currentMap = Object.keys(MAPS)[0];
 let currentRoute = Object.keys(MAPS[currentMap])[0];
 

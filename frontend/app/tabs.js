@@ -51,8 +51,10 @@ function afterTabRender(box) {
 // "map_route" → { map, route }: an entry key is that prefix, "_" and the point's position.
 let routesByPrefix = null;
 
-// The map and route of the point an entry key names, or null when it names none.
-function pointRoute(key) {
+// The map, route and position an entry key names, or null when it names none: a known map and
+// route and a whole number in plain decimal. The position may lie past the route's end in this
+// catalogue (a key from a newer catalogue: routes only grow at their end).
+function keyPlace(key) {
   if (!routesByPrefix) {
     routesByPrefix = new Map();
     for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) routesByPrefix.set(map + '_' + route, { map, route });
@@ -61,7 +63,13 @@ function pointRoute(key) {
   const at = cut > 0 ? routesByPrefix.get(key.slice(0, cut)) : undefined;
   if (!at) return null;
   const position = key.slice(cut + 1), i = Number(position);
-  return Number.isInteger(i) && i >= 0 && String(i) === position && i < MAPS[at.map][at.route].length ? at : null;
+  return Number.isSafeInteger(i) && i >= 0 && String(i) === position ? { map: at.map, route: at.route, i } : null;
+}
+
+// The map and route of the point an entry key names in this catalogue, or null.
+function pointRoute(key) {
+  const at = keyPlace(key);
+  return at && at.i < MAPS[at.map][at.route].length ? at : null;
 }
 
 // "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
