@@ -93,7 +93,7 @@ function cardHtml(e, i, key, done, size) {
   const lead = leadIn(e);
   let html = `<div class="chest-item${done ? ' collected' : ''}" data-key="${esc(key)}"` +
     `${size ? ` style="contain-intrinsic-size:${size}em"` : ''}><div class="chest-head">` +
-    `<input type="checkbox" class="chest-check"${done ? ' checked' : ''}>` +
+    `<input type="checkbox" class="chest-check" aria-label="#${i + 1} 完成"${done ? ' checked' : ''}>` +
     `<span class="chest-idx">#${i + 1}</span>${typeChip(e.type)}${isNewPoint(currentMap, e.x, e.y) ? newBadge() : ''}<span class="head-grow"></span>`;
   if (!lead) html += coordPillHtml(e.x, e.y, e.z, done);
   if (done) html += doneBadge();
@@ -147,9 +147,29 @@ function renderList() {
   });
   // The list element stays: its scroll offset carries over, clamped to the new content's height.
   const offset = list.scrollTop;
+  const focus = focusInList(list);
   list.innerHTML = html;
   if (offset > 0) showRealEnd(list, offset);
+  if (focus) focus();
   showTabCounts(data);
+}
+
+// Where the focus is in the list, as a function that puts it back on the same control of the
+// same card once the list has been drawn anew (so Tab goes on from there, not from the top), or
+// null when the focus is elsewhere. A control disabled by the redraw (the copy buttons of a card
+// just finished) hands the focus to the next control of its card that takes it, else to the box.
+function focusInList(list) {
+  const el = document.activeElement;
+  const item = el && list.contains(el) ? el.closest('.chest-item') : null;
+  if (!item) return null;
+  const at = [...item.querySelectorAll('input, button')].indexOf(el), key = item.dataset.key;
+  return () => {
+    const card = [...list.children].find((c) => c.dataset.key === key);
+    if (!card) return;
+    const controls = [...card.querySelectorAll('input, button')];
+    const to = controls.slice(Math.max(at, 0)).find((c) => !c.disabled) || controls[0];
+    if (to) to.focus({ preventScroll: true });
+  };
 }
 
 // A list too short for the offset it inherits is clamped to its end. That end is reckoned with

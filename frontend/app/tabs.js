@@ -1,43 +1,67 @@
 'use strict';
 // Map and route tabs.
 
-// data: what showTabCounts needs to find the tab's points (data-map or data-route).
+// data: what showTabCounts needs to find the tab's points (data-map or data-route), and what
+// finds the tab again after a redraw. A tab works like a button from the keyboard too: it takes
+// focus, and Enter or Space chooses it; the chosen tab is the current one (aria-current).
 function makeTab(label, active, onClick, data) {
   const el = document.createElement('div');
   el.className = 'route-tab' + (active ? ' active' : '');
   el.textContent = label;
+  el.tabIndex = 0;
+  el.setAttribute('role', 'button');
+  if (active) el.setAttribute('aria-current', 'true');
   Object.assign(el.dataset, data);
   el.addEventListener('click', onClick);
+  el.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    e.preventDefault(); // Space would scroll the list
+    onClick();
+  });
   return el;
+}
+
+// Redraws a tab row with draw(); a tab that had the focus gives it to its successor, the tab of
+// the same map or route, so the keyboard goes on from where it was.
+function redrawTabs(box, field, draw) {
+  const had = box.contains(document.activeElement) ? document.activeElement.dataset[field] : undefined;
+  draw();
+  if (had === undefined) return;
+  const tab = [...box.children].find((t) => t.dataset[field] === had);
+  if (tab) tab.focus({ preventScroll: true });
 }
 
 function renderMapTabs() {
   const box = document.getElementById('mapTabs');
-  box.textContent = '';
-  for (const map of Object.keys(MAPS)) {
-    box.appendChild(makeTab(map, map === currentMap, () => {
-      currentMap = map;
-      currentRoute = Object.keys(MAPS[map])[0];
-      renderMapTabs();
-      renderRouteTabs();
-      renderList();
-    }, { map }));
-  }
+  redrawTabs(box, 'map', () => {
+    box.textContent = '';
+    for (const map of Object.keys(MAPS)) {
+      box.appendChild(makeTab(map, map === currentMap, () => {
+        currentMap = map;
+        currentRoute = Object.keys(MAPS[map])[0];
+        renderMapTabs();
+        renderRouteTabs();
+        renderList();
+      }, { map }));
+    }
+  });
   afterTabRender(box);
 }
 
 function renderRouteTabs() {
   const box = document.getElementById('routeTabs');
-  box.textContent = '';
-  const routes = MAPS[currentMap] ? Object.keys(MAPS[currentMap]) : [];
-  for (const route of routes) {
-    const label = NO_PREFIX.includes(currentMap) ? route : currentMap + route;
-    box.appendChild(makeTab(label, route === currentRoute, () => {
-      currentRoute = route;
-      renderRouteTabs();
-      renderList();
-    }, { route }));
-  }
+  redrawTabs(box, 'route', () => {
+    box.textContent = '';
+    const routes = MAPS[currentMap] ? Object.keys(MAPS[currentMap]) : [];
+    for (const route of routes) {
+      const label = NO_PREFIX.includes(currentMap) ? route : currentMap + route;
+      box.appendChild(makeTab(label, route === currentRoute, () => {
+        currentRoute = route;
+        renderRouteTabs();
+        renderList();
+      }, { route }));
+    }
+  });
   afterTabRender(box);
 }
 

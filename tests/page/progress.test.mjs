@@ -36,9 +36,7 @@ async function undo(page) {
   await page.click('#btnUndoImport');
   return page.$eval('#backupMsg', (m) => m.textContent);
 }
-const closeAbout = (page) => page.keyboard.press('Escape').then(() => page.evaluate(() => {
-  for (const o of document.querySelectorAll('.about-overlay, body > div[style*="z-index:999"], body > div[style*="z-index: 999"]')) o.remove();
-}));
+const closeAbout = (page) => page.keyboard.press('Escape');
 
 test('undo takes back only what the import added and nobody earned since', async () => {
   // #6 and #7 of 昆仑虚/路线一 come from the file; then the player does this to #6 (#7 stays untouched).
