@@ -75,10 +75,11 @@ function afterTabRender(box) {
 // "map_route" → { map, route }: an entry key is that prefix, "_" and the point's position.
 let routesByPrefix = null;
 
-// The map, route and position an entry key names, or null when it names none: a known map and
-// route and a whole number in plain decimal. The position may lie past the route's end in this
-// catalogue (a key from a newer catalogue: routes only grow at their end).
-function keyPlace(key) {
+// The map and route of the point an entry key names, or null when it names none: a known map
+// and route and a whole number in plain decimal. With withinCatalogue false the position may
+// lie past the route's end in this catalogue (a key from a newer one: routes only grow at their
+// end). The answer is shared, not built per call: the tab counts ask once per stored key.
+function keyRoute(key, withinCatalogue) {
   if (!routesByPrefix) {
     routesByPrefix = new Map();
     for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) routesByPrefix.set(map + '_' + route, { map, route });
@@ -87,14 +88,12 @@ function keyPlace(key) {
   const at = cut > 0 ? routesByPrefix.get(key.slice(0, cut)) : undefined;
   if (!at) return null;
   const position = key.slice(cut + 1), i = Number(position);
-  return Number.isSafeInteger(i) && i >= 0 && String(i) === position ? { map: at.map, route: at.route, i } : null;
+  if (!Number.isSafeInteger(i) || i < 0 || String(i) !== position) return null;
+  return !withinCatalogue || i < MAPS[at.map][at.route].length ? at : null;
 }
 
-// The map and route of the point an entry key names in this catalogue, or null.
-function pointRoute(key) {
-  const at = keyPlace(key);
-  return at && at.i < MAPS[at.map][at.route].length ? at : null;
-}
+const keyPlace = (key) => keyRoute(key, false); // can name a point, of this catalogue or a later one
+const pointRoute = (key) => keyRoute(key, true); // names a point of this catalogue
 
 // "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
 // label stays the tab's only text), and the class "complete" once all are finished. Called by
