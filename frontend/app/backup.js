@@ -6,29 +6,63 @@ const BACKUP_FORMAT = 'tarrowin-progress';
 const BACKUP_VERSION = 1; // a file of a newer version is refused, never half read
 const BACKUP_MAX_BYTES = 1024 * 1024; // far above both records of the whole catalogue (~100 KB)
 const BACKUP_RECORDS = [PROGRESS_KEY, PROGRESS_KEY + PORTABLE_SUFFIX]; // both copies', by storage key
-const UNDO_SUFFIX = '_before_import'; // this copy's undo copy: STORAGE_KEY + this
 
-// A stored record as it is, or null when there is none or it is no record (as getCollected
-// reads it, without its console line).
-function storedRecord(key) {
-  try {
-    const data = JSON.parse(localStorage.getItem(key));
-    return data && typeof data === 'object' && !Array.isArray(data) ? data : null;
-  } catch (e) {
-    return null;
+// Stored records, as they are: null when there is none or it is no record (as getCollected
+// reads it, without its console line), with the text of each one that does not read, and of
+// each record kept aside as unreadable before it was replaced (progress.js), so that a backup
+// still carries them.
+function storedRecords() {
+  const records = {}, unreadable = {};
+  for (const key of BACKUP_RECORDS) {
+    let raw = null;
+    try {
+      raw = localStorage.getItem(key);
+    } catch (e) { /* storage unavailable: no record */ }
+    const data = parseRecord(raw);
+    records[key] = raw === null || !data ? null : data;
+    if (raw !== null && !data) unreadable[key] = raw;
+    try {
+      const aside = localStorage.getItem(key + UNREADABLE_SUFFIX);
+      if (aside !== null) unreadable[key + UNREADABLE_SUFFIX] = aside;
+    } catch (e) { /* as above */ }
   }
+  return { records, unreadable };
 }
 
 function backupText(now = new Date()) {
-  const records = {};
-  for (const key of BACKUP_RECORDS) records[key] = storedRecord(key);
-  return JSON.stringify({ format: BACKUP_FORMAT, version: BACKUP_VERSION, exported: now.toISOString(),
-    program: APP_VERSION, records }, null, 1);
+  const { records, unreadable } = storedRecords();
+  const doc = { format: BACKUP_FORMAT, version: BACKUP_VERSION, exported: now.toISOString(), program: APP_VERSION, records };
+  // Texts no record could be read from, by storage key: for a person to rescue, never imported.
+  if (Object.keys(unreadable).length) doc.unreadable = unreadable;
+  return JSON.stringify(doc, null, 1);
 }
 
 function backupFileName(now = new Date()) {
   const two = (n) => String(n).padStart(2, '0');
   return `tarrowin-进度-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
+}
+
+// A text cut to n characters, marked where it was cut.
+function cut(text, n = 24) {
+  return text.length > n ? text.slice(0, n) + '…' : text;
+}
+
+// A value from a file, told by its type and a short excerpt: never written out whole, which for a
+// value nested a hundred thousand deep would exhaust the stack (and for a long one the message).
+function describeValue(v) {
+  const peek = (x, depth) => {
+    if (Array.isArray(x)) return depth ? '[' + x.slice(0, 3).map((y) => peek(y, depth - 1)).join(',') + (x.length > 3 ? ',…' : '') + ']' : '[…]';
+    if (x !== null && typeof x === 'object') {
+      const keys = Object.keys(x);
+      return depth ? '{' + keys.slice(0, 3).map((k) => JSON.stringify(cut(k, 12)) + ':' + peek(x[k], depth - 1)).join(',') + (keys.length > 3 ? ',…' : '') + '}' : '{…}';
+    }
+    return typeof x === 'string' ? JSON.stringify(cut(x, 12)) : String(x);
+  };
+  if (typeof v === 'string') return v.length > 24 ? '文本 ' + JSON.stringify(cut(v)) : JSON.stringify(v);
+  if (Array.isArray(v)) return '列表 ' + cut(peek(v, 3), 30);
+  if (v !== null && typeof v === 'object') return '对象 ' + cut(peek(v, 3), 30);
+  if (v === undefined) return '空';
+  return String(v); // a number, true or false, null: the literal says the type
 }
 
 // → { records } with every record checked, or { error } naming the first thing wrong.
@@ -41,7 +75,7 @@ function parseBackup(text) {
   }
   const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
   if (!isObject(doc) || doc.format !== BACKUP_FORMAT) return { error: `不是 Tarrowin 进度文件（缺少 "format": "${BACKUP_FORMAT}"）` };
-  if (!Number.isInteger(doc.version) || doc.version < 1) return { error: `进度文件的版本 ${JSON.stringify(doc.version)} 无法识别` };
+  if (!Number.isInteger(doc.version) || doc.version < 1) return { error: `进度文件的版本 ${describeValue(doc.version)} 无法识别` };
   if (doc.version > BACKUP_VERSION) return { error: `进度文件的版本 ${doc.version} 比本程序能读的版本 ${BACKUP_VERSION} 新，请先更新 Tarrowin` };
   if (!isObject(doc.records)) return { error: '进度文件里没有 "records"' };
   const records = {};
@@ -52,59 +86,52 @@ function parseBackup(text) {
     if (Array.isArray(rec)) return { error: `记录 "${name}" 是列表，条目名必须是字符串键` };
     if (!isObject(rec)) return { error: `记录 "${name}" 不是以条目名为键的对象` };
     for (const [key, value] of Object.entries(rec)) {
-      if (value !== true) return { error: `记录 "${name}" 中 "${key}" 的值是 ${JSON.stringify(value)}，只能是 true` };
+      if (value !== true) return { error: `记录 "${name}" 中 ${JSON.stringify(cut(key, 40))} 的值是 ${describeValue(value)}，只能是 true` };
     }
     records[name] = rec;
   }
   return { records };
 }
 
-// Merges this copy's record from the file into the stored one, keeping the record as it was
-// as the undo copy first. → the message for the player.
-function mergeImported(records) {
-  const incoming = Object.keys(records[STORAGE_KEY] || {});
-  const data = getCollected();
-  const added = incoming.filter((key) => data[key] !== true);
-  const undoKey = STORAGE_KEY + UNDO_SUFFIX, lastUndo = localStorage.getItem(undoKey);
-  localStorage.setItem(undoKey, JSON.stringify({ before: data, added }));
-  try {
-    saveCollected(Object.assign({}, data, Object.fromEntries(added.map((key) => [key, true]))));
-  } catch (e) { // storage full: the record is as it was, and so is the undo copy
-    if (lastUndo === null) localStorage.removeItem(undoKey);
-    else localStorage.setItem(undoKey, lastUndo);
-    throw e;
+// Why an entry key from a file can name no point, or null when it can.
+function keyRefusal(key) {
+  if (keyPlace(key)) return null;
+  const at = key.lastIndexOf('_');
+  const where = at > 0 ? key.slice(0, at) : '';
+  for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) {
+    if (map + '_' + route === where) return '位置不是整数';
   }
-  renderList();
+  return '不是目录里的地图和路线';
+}
+
+// Merges this copy's record from the file into the stored one: the keys that can name a point,
+// also past the end of a route as this catalogue has it. → [message, whether it is bad]
+function mergeImported(records) {
+  const inFile = Object.keys(records[STORAGE_KEY] || {});
+  const incoming = inFile.filter((key) => !keyRefusal(key));
+  const refused = inFile.filter((key) => keyRefusal(key));
+  const r = progress.merge(incoming);
+  if (r.error) return ['导入失败：' + r.error, true];
   const unknown = incoming.filter((key) => !pointRoute(key)).length;
   // A file from the other copy: say so, or the player sees "0 条" and wonders why.
   const other = BACKUP_RECORDS.find((key) => key !== STORAGE_KEY);
-  const othersOnly = !incoming.length && Object.keys(records[other] || {}).length > 0;
-  return `导入 ${incoming.length} 条，新增 ${added.length} 条` + (unknown ? `（其中 ${unknown} 条不在目录中，已保留）` : '') +
-    (othersOnly ? `（文件里只有${IS_PORTABLE ? '普通版' : '便携版'}的记录）` : '');
+  const othersOnly = !inFile.length && Object.keys(records[other] || {}).length > 0;
+  return [`导入 ${incoming.length} 条，新增 ${r.added.length} 条` + (unknown ? `（其中 ${unknown} 条不在目录中，已保留）` : '') +
+    (othersOnly ? `（文件里只有${IS_PORTABLE ? '普通版' : '便携版'}的记录）` : '') +
+    (refused.length ? `；${refused.length} 条没有导入：${JSON.stringify(cut(refused[0], 40))}${keyRefusal(refused[0])}` +
+      (refused.length > 1 ? '，等' : '') : ''), false];
 }
 
-// Takes back what the last import added; marks changed since then stay as they are.
+// Takes back what the last import added; marks earned since then stay. → [message, bad]
 function undoImport() {
-  requireStorageKey();
-  const undo = storedRecord(STORAGE_KEY + UNDO_SUFFIX);
-  if (!undo || !Array.isArray(undo.added)) return '没有可撤销的导入';
-  const before = undo.before && typeof undo.before === 'object' ? undo.before : {};
-  const data = getCollected();
-  let removed = 0;
-  for (const key of undo.added) {
-    if (before[key] === true || data[key] !== true) continue;
-    delete data[key];
-    delete axCopied[key];
-    removed++;
-  }
-  saveCollected(data);
-  localStorage.removeItem(STORAGE_KEY + UNDO_SUFFIX);
-  renderList();
-  return `已撤销上次导入，移除 ${removed} 条`;
+  const r = progress.undoImport();
+  if (r.none) return ['没有可撤销的导入', false];
+  if (r.error) return ['撤销失败：' + r.error, true];
+  return [`已撤销上次导入，移除 ${r.removed} 条`, false];
 }
 
 function hasUndoCopy() {
-  return storageKeyIsFixed && localStorage.getItem(STORAGE_KEY + UNDO_SUFFIX) !== null;
+  return storageKeyIsFixed && progress.hasUndo();
 }
 
 // The About dialog's backup section: three controls and the line that reports on them.
@@ -151,18 +178,10 @@ function backupSection() {
     }
     const parsed = parseBackup(text);
     if (parsed.error) return say('没有导入：' + parsed.error, true);
-    try {
-      say(mergeImported(parsed.records));
-    } catch (e) {
-      say('导入失败：' + e, true);
-    }
+    say(...mergeImported(parsed.records));
   });
   undo.addEventListener('click', () => {
-    try {
-      say(undoImport());
-    } catch (e) {
-      say('撤销失败：' + e, true);
-    }
+    say(...undoImport());
   });
   return box;
 }

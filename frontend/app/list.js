@@ -93,7 +93,7 @@ function cardHtml(e, i, key, done, size) {
   const lead = leadIn(e);
   let html = `<div class="chest-item${done ? ' collected' : ''}" data-key="${esc(key)}"` +
     `${size ? ` style="contain-intrinsic-size:${size}em"` : ''}><div class="chest-head">` +
-    `<input type="checkbox" class="chest-check"${done ? ' checked' : ''}>` +
+    `<input type="checkbox" class="chest-check" aria-label="#${i + 1} 完成"${done ? ' checked' : ''}>` +
     `<span class="chest-idx">#${i + 1}</span>${typeChip(e.type)}${isNewEntry(key) ? newBadge() : ''}${correctionBadge(key)}<span class="head-grow"></span>`;
   if (!lead) html += coordPillHtml(e.x, e.y, e.z, done);
   if (done) html += doneBadge();
@@ -134,7 +134,7 @@ function cardSizes(list, prefix) {
 function renderList() {
   const list = document.getElementById('chestList');
   const entries = (MAPS[currentMap] && MAPS[currentMap][currentRoute]) || [];
-  const data = getCollected();
+  const data = progress.read();
   const prefix = currentMap + '_' + currentRoute + '_';
   const sizes = cardSizes(list, prefix);
   let html = '';
@@ -156,10 +156,30 @@ function renderList() {
   // The list element stays: its scroll offset carries over, clamped to the new content's height.
   const offset = list.scrollTop;
   list.classList.toggle('map-view', routeView === 'map');
+  const focus = focusInList(list);
   list.innerHTML = html;
   if (offset > 0) showRealEnd(list, offset);
+  if (focus) focus();
   showTabCounts(data);
   afterRouteDrawn(list, entries, data, prefix);
+}
+
+// Where the focus is in the list, as a function that puts it back on the same control of the
+// same card once the list has been drawn anew (so Tab goes on from there, not from the top), or
+// null when the focus is elsewhere. A control disabled by the redraw (the copy buttons of a card
+// just finished) hands the focus to the next control of its card that takes it, else to the box.
+function focusInList(list) {
+  const el = document.activeElement;
+  const item = el && list.contains(el) ? el.closest('.chest-item') : null;
+  if (!item) return null;
+  const at = [...item.querySelectorAll('input, button')].indexOf(el), key = item.dataset.key;
+  return () => {
+    const card = [...list.children].find((c) => c.dataset.key === key);
+    if (!card) return;
+    const controls = [...card.querySelectorAll('input, button')];
+    const to = controls.slice(Math.max(at, 0)).find((c) => !c.disabled) || controls[0];
+    if (to) to.focus({ preventScroll: true });
+  };
 }
 
 // A list too short for the offset it inherits is clamped to its end. That end is reckoned with
@@ -195,20 +215,13 @@ function onListClick(event) {
 
 async function copyCoord(event, value, key, axis, btn, chestGroup = true, needZ = false) {
   if (event) event.stopPropagation();
-  // An untick drops the entry's set and a reset the whole tracker: a copy answered after
-  // either belongs to the state before it and must not count.
-  const axes = chestGroup ? (axCopied[key] || (axCopied[key] = new Set())) : null;
+  // An untick drops the entry's axes and a reset the whole tracker: a copy answered after
+  // either belongs to the state before it and must not count (progress.axes).
+  const axes = chestGroup ? progress.axes(key) : null;
   await invoke('copy_to_clipboard', { value: String(value) });
   flashCopied(btn, ic('check', 12) + ' 已复制');
-  if (!chestGroup || axCopied[key] !== axes) return;
-  axes.add(axis);
-  const needed = needZ ? ['x', 'y', 'z'] : ['x', 'y'];
-  if (!needed.every((a) => axes.has(a))) return;
-  const data = getCollected();
-  if (data[key] === true) return;
-  data[key] = true;
-  saveCollected(data);
-  renderList();
+  if (!chestGroup) return;
+  progress.copied(key, axes, axis, needZ ? ['x', 'y', 'z'] : ['x', 'y']);
 }
 
 async function copyXY(event, x, y, z, btn) {

@@ -16,8 +16,6 @@ let storageKeyIsFixed = false;
 let resolveStorageKey;
 const storageKeyFixed = new Promise((resolve) => { resolveStorageKey = resolve; });
 
-let axCopied = {}; // entry key → Set of copied axes since the page loaded; never stored
-
 let currentMap = Object.keys(MAPS)[0];
 let currentRoute = Object.keys(MAPS[currentMap])[0];
 
@@ -28,5 +26,6 @@ let opacityIdx = 0;
 let collapsed = false;
 let sizeAsked = 0; // number of the latest window size asked for (see askSize)
 let clickThrough = false; // the host lets the mouse through the window (never stored)
+let aboutOverlay = null; // the About dialog while it is open
 let noticeTimer = 0; // closes the host's notice
 let tabCountsFixQueued = false; // the tab rows are measured again before the next frame (afterCountsDrawn)

@@ -1,43 +1,67 @@
 'use strict';
 // Map and route tabs.
 
-// data: what showTabCounts needs to find the tab's points (data-map or data-route).
+// data: what showTabCounts needs to find the tab's points (data-map or data-route), and what
+// finds the tab again after a redraw. A tab works like a button from the keyboard too: it takes
+// focus, and Enter or Space chooses it; the chosen tab is the current one (aria-current).
 function makeTab(label, active, onClick, data) {
   const el = document.createElement('div');
   el.className = 'route-tab' + (active ? ' active' : '');
   el.textContent = label;
+  el.tabIndex = 0;
+  el.setAttribute('role', 'button');
+  if (active) el.setAttribute('aria-current', 'true');
   Object.assign(el.dataset, data);
   el.addEventListener('click', onClick);
+  el.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    e.preventDefault(); // Space would scroll the list
+    onClick();
+  });
   return el;
+}
+
+// Redraws a tab row with draw(); a tab that had the focus gives it to its successor, the tab of
+// the same map or route, so the keyboard goes on from where it was.
+function redrawTabs(box, field, draw) {
+  const had = box.contains(document.activeElement) ? document.activeElement.dataset[field] : undefined;
+  draw();
+  if (had === undefined) return;
+  const tab = [...box.children].find((t) => t.dataset[field] === had);
+  if (tab) tab.focus({ preventScroll: true });
 }
 
 function renderMapTabs() {
   const box = document.getElementById('mapTabs');
-  box.textContent = '';
-  for (const map of Object.keys(MAPS)) {
-    box.appendChild(makeTab(map, map === currentMap, () => {
-      currentMap = map;
-      currentRoute = Object.keys(MAPS[map])[0];
-      renderMapTabs();
-      renderRouteTabs();
-      renderList();
-    }, { map }));
-  }
+  redrawTabs(box, 'map', () => {
+    box.textContent = '';
+    for (const map of Object.keys(MAPS)) {
+      box.appendChild(makeTab(map, map === currentMap, () => {
+        currentMap = map;
+        currentRoute = Object.keys(MAPS[map])[0];
+        renderMapTabs();
+        renderRouteTabs();
+        renderList();
+      }, { map }));
+    }
+  });
   afterTabRender(box);
 }
 
 function renderRouteTabs() {
   const box = document.getElementById('routeTabs');
-  box.textContent = '';
-  const routes = MAPS[currentMap] ? Object.keys(MAPS[currentMap]) : [];
-  for (const route of routes) {
-    const label = NO_PREFIX.includes(currentMap) ? route : currentMap + route;
-    box.appendChild(makeTab(label, route === currentRoute, () => {
-      currentRoute = route;
-      renderRouteTabs();
-      renderList();
-    }, { route }));
-  }
+  redrawTabs(box, 'route', () => {
+    box.textContent = '';
+    const routes = MAPS[currentMap] ? Object.keys(MAPS[currentMap]) : [];
+    for (const route of routes) {
+      const label = NO_PREFIX.includes(currentMap) ? route : currentMap + route;
+      box.appendChild(makeTab(label, route === currentRoute, () => {
+        currentRoute = route;
+        renderRouteTabs();
+        renderList();
+      }, { route }));
+    }
+  });
   afterTabRender(box);
 }
 
@@ -51,8 +75,11 @@ function afterTabRender(box) {
 // "map_route" → { map, route }: an entry key is that prefix, "_" and the point's position.
 let routesByPrefix = null;
 
-// The map and route of the point an entry key names, or null when it names none.
-function pointRoute(key) {
+// The map and route of the point an entry key names, or null when it names none: a known map
+// and route and a whole number in plain decimal. With withinCatalogue false the position may
+// lie past the route's end in this catalogue (a key from a newer one: routes only grow at their
+// end). The answer is shared, not built per call: the tab counts ask once per stored key.
+function keyRoute(key, withinCatalogue) {
   if (!routesByPrefix) {
     routesByPrefix = new Map();
     for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) routesByPrefix.set(map + '_' + route, { map, route });
@@ -61,8 +88,12 @@ function pointRoute(key) {
   const at = cut > 0 ? routesByPrefix.get(key.slice(0, cut)) : undefined;
   if (!at) return null;
   const position = key.slice(cut + 1), i = Number(position);
-  return Number.isInteger(i) && i >= 0 && String(i) === position && i < MAPS[at.map][at.route].length ? at : null;
+  if (!Number.isSafeInteger(i) || i < 0 || String(i) !== position) return null;
+  return !withinCatalogue || i < MAPS[at.map][at.route].length ? at : null;
 }
+
+const keyPlace = (key) => keyRoute(key, false); // can name a point, of this catalogue or a later one
+const pointRoute = (key) => keyRoute(key, true); // names a point of this catalogue
 
 // "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
 // label stays the tab's only text), and the class "complete" once all are finished. Called by

@@ -2,6 +2,7 @@
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/renderer_choice.h"
 #include "core/serve.h"
 #include "core/shell.h"
+#include "core/single_instance.h"
 #include "diag/diagnostics.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
@@ -26,6 +28,7 @@
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
 #include "linux/gtk_window_place.h"
+#include "linux/linux_single_instance.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
@@ -283,8 +286,11 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
     return TRUE;
 }
 
+// The web profile: local storage (the progress record) lives here.
+std::string profile_folder() { return user_dir("XDG_DATA_HOME", ".local/share") + "/tarrowin/webview"; }
+
 WebKitWebContext* make_context(Shell* shell) {
-    const std::string data_dir = user_dir("XDG_DATA_HOME", ".local/share") + "/tarrowin/webview";
+    const std::string data_dir = profile_folder();
     const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
@@ -381,6 +387,16 @@ void create_main_window(Shell* shell) {
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
+// A second start of this copy asked for the window: shown again where it was if hidden, then
+// raised and given the keyboard, as the player has just asked for it. Before the window exists
+// there is nothing to do: it is about to show itself.
+void show_for_second_start(Shell* shell) {
+    if (!shell->main.window) return;
+    if (!gtk_widget_get_visible(GTK_WIDGET(shell->main.window))) shell->overlay.toggle_visible();
+    gtk_window_present(shell->main.window);
+    append_log_line(kLogShownForSecondStart);
+}
+
 // Grabs the configured hotkeys on X11; on Wayland without X11 there are none to be had.
 void start_hotkeys(Shell* shell) {
     if (shell->config->hotkeys.empty()) return;  // all turned off in the settings
@@ -399,9 +415,23 @@ void start_hotkeys(Shell* shell) {
 }  // namespace
 
 ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    // Two processes on one profile would each keep and write their own copy of the progress
+    // record (WebKitGTK shares no storage between UI processes): a second start of this copy
+    // shows the running one's window instead. The portable edition is a copy of its own.
+    InstanceClaim claim =
+        claim_instance(instance_name(profile_folder(), running_copy_is_portable(platform()), ::geteuid()));
+    switch (claim.outcome) {
+        case InstanceClaim::Outcome::other_shown: append_log_line(kLogOtherShown); return {0, std::nullopt};
+        case InstanceClaim::Outcome::other_silent: append_log_line(kLogOtherSilent); return {0, std::nullopt};
+        case InstanceClaim::Outcome::unavailable:
+            append_log_line(instance_check_failed_line(claim.why));
+            break;
+        case InstanceClaim::Outcome::first: break;
+    }
     choose_display_backend();
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     Shell shell{&config, &callbacks, {}};
+    claim.listener.serve([&shell] { show_for_second_start(&shell); });
     g_idle_add(
         +[](gpointer data) -> gboolean {
             auto* s = static_cast<Shell*>(data);

@@ -117,21 +117,22 @@ test('import merges into this copy\'s record, counts what is new and unknown, an
     chest_collected: { '昆仑虚_路线一_1': true, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '将来的地图_路线_0': true, '昆仑虚_路线一_999': true },
     chest_collected_portable: { '昆仑虚_路线一_4': true },
   }));
-  assert.deepEqual(await message(page), ['导入 5 条，新增 4 条（其中 2 条不在目录中，已保留）', false]);
-  const merged = { ...NORMAL, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '将来的地图_路线_0': true, '昆仑虚_路线一_999': true };
+  // A position past the route's end may be a point of a newer catalogue; a map never heard of is no point.
+  assert.deepEqual(await message(page), ['导入 4 条，新增 3 条（其中 1 条不在目录中，已保留）；1 条没有导入："将来的地图_路线_0"不是目录里的地图和路线', false]);
+  const merged = { ...NORMAL, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '昆仑虚_路线一_999': true };
   assert.deepEqual(await record(page), merged);
   assert.equal(await record(page, 'chest_collected_portable'), null, 'the other copy\'s record stays out');
   assert.deepEqual(await doneCards(page), ['昆仑虚_路线一_0', '昆仑虚_路线一_1', '昆仑虚_路线一_2', '昆仑虚_路线一_3'], 'the list is redrawn');
   assert.equal(await page.$eval('#routeTabs .route-tab.active', (t) => t.dataset.count), '4/29', 'so are the counts');
   assert.equal(await page.$eval('#btnUndoImport', (b) => b.disabled), false);
   assert.deepEqual(JSON.parse((await storage(page)).chest_collected_before_import), {
-    before: NORMAL, added: ['昆仑虚_路线一_2', '昆仑虚_路线一_3', '将来的地图_路线_0', '昆仑虚_路线一_999'],
+    before: NORMAL, added: ['昆仑虚_路线一_2', '昆仑虚_路线一_3', '昆仑虚_路线一_999'],
   });
 
   // Changes after the import stay: an untick of an imported point, a tick of another one.
   await page.evaluate(() => { toggleCollect('昆仑虚_路线一_3', false); toggleCollect('昆仑虚_路线一_7', true); });
   await page.click('#btnUndoImport');
-  assert.deepEqual(await message(page), ['已撤销上次导入，移除 3 条', false]);
+  assert.deepEqual(await message(page), ['已撤销上次导入，移除 2 条', false]);
   assert.deepEqual(await record(page), { ...NORMAL, '昆仑虚_路线一_7': true });
   assert.equal((await storage(page)).chest_collected_before_import, undefined, 'one import, one undo');
   assert.equal(await page.$eval('#btnUndoImport', (b) => b.disabled), true);
@@ -172,7 +173,7 @@ test('an exported file imports into an empty profile with every mark back', asyn
   await close();
   const fresh = await ready();
   await importFile(fresh.page, text, 'tarrowin-进度-2026-12-15.json');
-  assert.deepEqual(await message(fresh.page), ['导入 3 条，新增 3 条（其中 1 条不在目录中，已保留）', false]);
-  assert.deepEqual(await record(fresh.page), NORMAL);
+  assert.deepEqual(await message(fresh.page), ['导入 2 条，新增 2 条；1 条没有导入："旧地图_路线_3"不是目录里的地图和路线', false]);
+  assert.deepEqual(await record(fresh.page), { '昆仑虚_路线一_0': true, '昆仑虚_路线一_1': true }, 'every mark of a point');
   await fresh.close();
 });
