@@ -63,6 +63,7 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
     }
     if (!registered.empty()) {
         std::vector<std::pair<std::string, std::string_view>> named;
+        named.reserve(registered.size());
         for (const HotkeyBinding& b : registered)
             named.emplace_back(key_combo_text(b.combo), hotkey_default(b.action).what);
         append_log_line(p, hotkeys_registered_line(named));

@@ -97,7 +97,7 @@ std::string settings_problem_line(std::string_view path, std::string_view proble
     return "设置文件 " + std::string(path) + " " + std::string(problem) + "（已忽略）";
 }
 
-std::string settings_bad_line(int number, std::string_view body) {
+std::string settings_bad_line(std::size_t number, std::string_view body) {
     return "第 " + std::to_string(number) + " 行无法识别：" + std::string(body);
 }
 

@@ -2,6 +2,7 @@
 // and the notices the host posts to the page. Code elsewhere decides what happened and passes
 // the facts; the wording is only here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ inline constexpr std::string_view kRendererKeepsFailing =
 std::string settings_unreadable_line(std::string_view path, std::string_view why);
 std::string settings_problem_line(std::string_view path, std::string_view problem);
 // One line of the file that could not be read (a problem, above).
-std::string settings_bad_line(int number, std::string_view body);
+std::string settings_bad_line(std::size_t number, std::string_view body);
 inline constexpr std::string_view kNoSettingsFolder = "找不到用户设置文件夹";
 std::string cannot_create_folder(std::string_view folder);
 
