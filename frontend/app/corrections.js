@@ -203,7 +203,7 @@ function openEditor(card) {
   box.querySelector('[data-f="desc"]').value = e.desc;
   box.addEventListener('keydown', (ev) => {
     ev.stopPropagation(); // the editor's keys are its own
-    if (ev.key === 'Enter') {
+    if (ev.key === 'Enter' && ev.target.tagName !== 'BUTTON') { // a button's Enter presses the button
       ev.preventDefault();
       submitEditor(box);
     } else if (ev.key === 'Escape') {

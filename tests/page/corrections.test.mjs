@@ -46,6 +46,12 @@ test('a point corrected in place: Enter saves, Esc cancels, its mark, copies and
   await page.keyboard.press('Escape');
   assert.equal(await card(page, 2).locator('.fix-editor').count(), 0);
   assert.deepEqual(await segTexts(page, 2), ['X:131', 'Y:1262']);
+  // Enter on the cancel button presses that button, and saves nothing.
+  await edit(page, 2, { x: '999' });
+  await card(page, 2).locator('.fix-cancel').focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await card(page, 2).locator('.fix-editor').count(), 0);
+  assert.deepEqual(await segTexts(page, 2), ['X:131', 'Y:1262']);
 
   await edit(page, 2, { x: '140', y: '1270', desc: '  祭台北侧的石缝里 ' });
   await page.keyboard.press('Enter');
