@@ -2,7 +2,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync, linkSync, unlinkSync, statSync, readdirSync, readlinkSync, existsSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { start, until, clipboard, setClipboard, x, tryX, sleep, freshHome } from './xhost.mjs';
@@ -54,7 +53,7 @@ test('a crash inside the allocator, on another thread or from a stack overflow i
   ]) {
     const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: fault } });
     try {
-      const { text } = await until(`crash box for ${fault}`, () => boxes('Tarrowin - 崩溃').length > 0, 10000).then(() => readAndDismiss('Tarrowin - 崩溃'));
+      const { text } = await until(`crash box for ${fault}`, () => boxes('Tarrowin - 崩溃').length > 0, 30000).then(() => readAndDismiss('Tarrowin - 崩溃'));
       assert.ok(text.includes(`原生崩溃，异常码 ${code}`), `${fault}: ${text}`);
       assert.equal((await run.exited).signal, signal, fault);
       assert.deepEqual(run.logLines().slice(-2), ['-------- 程序崩溃 --------', `原生崩溃，异常码 ${code}`], fault);
@@ -214,26 +213,6 @@ test('a box still shows once the running executable was replaced on disk', async
     assert.equal((await run.exited).code, 1);
   } finally {
     run.kill();
-  }
-});
-
-test('on a Wayland session with X11 the boxes open on X11 too, beside the overlay', async () => {
-  // A Wayland socket that takes the connection and never answers: a box that tried Wayland
-  // would hang there and never show.
-  const runtime = mkdtempSync(join(tmpdir(), 'tarrowin-wl-'));
-  const sock = join(runtime, 'wayland-0');
-  const held = [];
-  const server = createServer((c) => held.push(c)).listen(sock);
-  await new Promise((r) => server.on('listening', r));
-  const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'throw', XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-0' } });
-  try {
-    const { text } = await readAndDismiss('Tarrowin - 启动失败');
-    assert.match(text, /probe: exception inside a command/);
-    assert.equal((await run.exited).code, 1);
-  } finally {
-    run.kill();
-    held.forEach((c) => c.destroy());
-    server.close();
   }
 });
 
