@@ -1,7 +1,6 @@
 // Helpers for driving the real Linux host under X: start a copy of an executable in a
 // fresh folder with its own profile, read the clipboard, inspect and click the window.
 import { after } from 'node:test';
-import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -54,7 +53,8 @@ export const glibProblems = (stderr) => stderr.split('\n').filter((l) => /\b(CRI
 // process group: crash watcher, box helpers), its folder is removed, and what it wrote to
 // stderr must hold no GLib critical or warning.
 const runs = [];
-after(async () => {
+// Only in a test file: a script that borrows a helper (the benchmarks) runs no test hook.
+if (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? '')) after(async () => {
   const problems = [];
   for (const run of runs) {
     run.kill();
@@ -62,7 +62,12 @@ after(async () => {
     rmSync(run.dir, { recursive: true, force: true });
     problems.push(...glibProblems(run.stderr()).map((l) => `${run.path}: ${l}`));
   }
-  assert.deepEqual(problems, [], 'GLib criticals or warnings on stderr');
+  // Not thrown: a failing hook would keep the file's other hooks (closing the browser) from
+  // running. The file fails by its exit code.
+  if (problems.length) {
+    console.error('GLib criticals or warnings on stderr:\n' + problems.join('\n'));
+    process.exitCode = 1;
+  }
 });
 
 // Starts `exe` (a file name under build/) copied as `name` into a new folder.
@@ -74,7 +79,9 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, 
   execFileSync('chmod', ['+x', path]);
   const child = spawn(path, ['--ignored', 'arguments'], {
     cwd: dir,
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'), ...env },
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'),
+      // GTK's own settings (the file chooser's) in memory: a test session has no D-Bus for dconf.
+      GSETTINGS_BACKEND: 'memory', ...env },
     stdio: ['ignore', 'ignore', 'pipe', ...(extraFd ? ['pipe'] : [])],
     detached: true, // a process group of its own, with the helpers it starts
   });
