@@ -56,10 +56,21 @@ async function measure(kind) {
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-bench-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's'), XDG_CONFIG_HOME: join(home, 'cfg') };
   let child, ready;
+  const steps = []; // tarrowin's start-up steps: [name, ms since the spawn]
   const t0 = performance.now();
+  const t0ns = process.hrtime.bigint(); // CLOCK_MONOTONIC, the clock of the host's step lines
   if (kind === 'tarrowin') {
     copyFileSync(join(BUILD, 'tarrowin'), join(dir, 'tarrowin'));
-    child = spawn(join(dir, 'tarrowin'), [], { env, stdio: 'ignore' });
+    child = spawn(join(dir, 'tarrowin'), [], { env: { ...env, TARROWIN_TRACE_STARTUP: '1' }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let pending = '';
+    child.stderr.on('data', (d) => {
+      const lines = (pending + d).split('\n');
+      pending = lines.pop();
+      for (const l of lines) {
+        const m = /^tarrowin-startup (\d+) (.*)$/.exec(l);
+        if (m) steps.push([m[2], Number(BigInt(m[1]) - t0ns) / 1e6]);
+      }
+    });
     const log = join(dir, '启动日志.txt');
     ready = (async () => {
       while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2);
@@ -87,7 +98,7 @@ async function measure(kind) {
   await sampler;
   child.kill('SIGKILL');
   await new Promise((r) => child.on('exit', r));
-  return { ms, peak, settled };
+  return { ms, peak, settled, steps };
 }
 
 const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
@@ -113,3 +124,14 @@ console.log(`settled, ${SETTLE_MS / 1000} s after the load (PSS): tarrowin ${mib
   `bare with the overlay's engine settings ${mib(o.settled)} MiB`);
 console.log(`  of which anonymous: tarrowin ${mib(t.anon)} MiB, bare ${mib(b.anon)} MiB, bare with the overlay's settings ${mib(o.anon)} MiB`);
 for (const [name, r] of [['tarrowin', t], ['bare', b], ['bare with the overlay\'s settings', o]]) console.log(`  ${name} at its peak (medians): ${r.parts} MiB`);
+
+// Where tarrowin's start-up goes: each step's time since the one before (medians), and its share
+// of the time to the loaded page.
+const stepNames = res.tarrowin[0].steps.map(([n]) => n);
+console.log(`tarrowin's start-up by step (median ms since the step before, share of the ${t.ms.toFixed(0)} ms):`);
+let before = 'process start';
+for (const [i, name] of stepNames.entries()) {
+  const d = median(res.tarrowin.map((r) => (r.steps[i]?.[1] ?? NaN) - (i ? r.steps[i - 1]?.[1] ?? NaN : 0)));
+  console.log(`  ${before} -> ${name}: ${d.toFixed(0)} ms (${((100 * d) / t.ms).toFixed(0)} %)`);
+  before = name;
+}

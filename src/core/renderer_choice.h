@@ -22,5 +22,8 @@ struct CompositingChoice {
 };
 // The choice and its log line, given the renderer's name (none when it could not be had).
 CompositingChoice choose_compositing(const std::optional<std::string>& gl_renderer, CompositingWish wish);
+// The automatic choice on a machine without a GPU device, whose OpenGL can only be a software
+// rasteriser: no renderer name is needed (nor a GL context made to read it).
+CompositingChoice choose_compositing_without_gpu();
 
 }  // namespace tarrowin

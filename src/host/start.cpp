@@ -61,24 +61,6 @@ ShellCallbacks make_callbacks(Platform& p, const Dispatcher& dispatch) {
     return cb;
 }
 
-AppConfig build_config_on_worker(Platform& p, AssetTable assets) {
-    struct Job {
-        AssetTable assets;
-        AppConfig config;
-    } job{assets, {}};
-    auto run = +[](void* arg) {
-        auto* j = static_cast<Job*>(arg);
-        try {
-            j->config = build_app_config(j->assets);
-        } catch (const std::exception& e) {
-            internal_error(e.what());
-        }
-    };
-    if (auto ran = p.run_on_big_stack(run, &job, 8u << 20); !ran)
-        internal_error("unable to create thread with 8MiB stack: " + ran.error());
-    return job.config;
-}
-
 }  // namespace
 
 int host_main(Platform& p, const Dispatcher& dispatch, AssetTable assets) {
@@ -87,7 +69,9 @@ int host_main(Platform& p, const Dispatcher& dispatch, AssetTable assets) {
     install_internal_error_hook();
     p.install_crash_handler();
     const ShellCallbacks callbacks = make_callbacks(p, dispatch);
-    AppConfig config = build_config_on_worker(p, assets);
+    // Built on this thread: it is shallow work (the policy, the asset table, the window's
+    // settings) that needs no deep stack.
+    AppConfig config = build_app_config(assets);
     // The one reading of the settings file: its problems are logged once, and the window's place
     // and the hotkeys both come from it.
     config.settings = load_settings(p);

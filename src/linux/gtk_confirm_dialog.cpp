@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/product.h"
+#include "linux/glib_ptr.h"
 
 namespace tarrowin {
 
@@ -23,20 +24,19 @@ void ask_confirmation(GtkWindow* parent, const std::string& question, std::funct
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), TRUE);
 
     // Not gtk_dialog_run: a nested loop here would hold the bridge's replies until the answer.
-    auto* pending = new std::function<void(bool)>(std::move(answer));
-    g_signal_connect_data(
-        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-            auto* reply = static_cast<std::function<void(bool)>*>(data);
-            if (*reply) std::exchange(*reply, nullptr)(response == GTK_RESPONSE_OK);
-            gtk_widget_destroy(GTK_WIDGET(d));
-        }),
-        pending,
-        +[](gpointer data, GClosure*) {
-            // Destroyed with its parent before any answer: the page hears "no".
-            std::unique_ptr<std::function<void(bool)>> reply(static_cast<std::function<void(bool)>*>(data));
-            if (*reply) (*reply)(false);
-        },
-        GConnectFlags{});
+    // Destroyed with its parent before any answer, the page hears "no".
+    struct Pending {
+        std::function<void(bool)> answer;
+        ~Pending() {
+            if (answer) answer(false);
+        }
+    };
+    connect_owned(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, Pending* pending) {
+                      if (pending->answer)
+                          std::exchange(pending->answer, nullptr)(response == GTK_RESPONSE_OK);
+                      gtk_widget_destroy(GTK_WIDGET(d));
+                  }),
+                  std::make_unique<Pending>(std::move(answer)));
     gtk_widget_show(dialog);
 }
 

@@ -17,17 +17,34 @@ bool set(const char* name) {
     return v && *v;
 }
 
+enum class Backend { as_gdk_chooses, x11, wayland_alone };
+
+Backend backend_choice() {
+    if (!set("WAYLAND_DISPLAY")) return Backend::as_gdk_chooses;
+    if (set("GDK_BACKEND")) return Backend::as_gdk_chooses;  // the user's own choice, which GDK honours
+    return set("DISPLAY") ? Backend::x11 : Backend::wayland_alone;
+}
+
+Backend apply_backend_choice() {
+    const Backend b = backend_choice();
+    if (b == Backend::x11) gdk_set_allowed_backends("x11");
+    return b;
+}
+
 }  // namespace
 
 void choose_display_backend() {
-    if (!set("WAYLAND_DISPLAY")) return;
-    if (set("GDK_BACKEND")) return;  // the user's own choice, which GDK honours over ours
-    if (set("DISPLAY")) {
-        gdk_set_allowed_backends("x11");
-        append_log_line("Wayland 会话：经 X11（XWayland）显示，窗口才能置顶、不占任务栏");
-    } else {
-        append_log_line("Wayland 会话且没有 X11：窗口无法保持置顶，也会出现在任务栏");
+    switch (apply_backend_choice()) {
+        case Backend::x11:
+            append_log_line("Wayland 会话：经 X11（XWayland）显示，窗口才能置顶、不占任务栏");
+            break;
+        case Backend::wayland_alone:
+            append_log_line("Wayland 会话且没有 X11：窗口无法保持置顶，也会出现在任务栏");
+            break;
+        case Backend::as_gdk_chooses: break;
     }
 }
+
+void use_hosts_display_backend() { (void)apply_backend_choice(); }
 
 }  // namespace tarrowin

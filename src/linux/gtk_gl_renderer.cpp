@@ -1,8 +1,24 @@
 #include "linux/gtk_gl_renderer.h"
 
+#include <dirent.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
 
 namespace tarrowin {
+
+bool gpu_device_available() {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("/dev/dri"), closedir);
+    if (!dir) return false;
+    while (const dirent* e = readdir(dir.get())) {
+        const std::string name = e->d_name;
+        if (!name.starts_with("renderD") && !name.starts_with("card")) continue;
+        if (access(("/dev/dri/" + name).c_str(), R_OK | W_OK) == 0) return true;
+    }
+    return false;
+}
 
 std::optional<std::string> gl_renderer_of_screen(GdkScreen* screen) {
     // A window of its own that is never shown: GTK 3 draws a window through OpenGL from the

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "core/log.h"
+
 namespace tarrowin {
 namespace {
 
@@ -43,16 +45,34 @@ X11Hotkeys::X11Hotkeys(GdkDisplay* display, Pressed pressed)
     : display_(display),
       root_(gdk_screen_get_root_window(gdk_display_get_default_screen(display))),
       pressed_(std::move(pressed)) {
-    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
-    alt_ = modifier_of(dpy, XK_Alt_L, Mod1Mask);
-    super_ = modifier_of(dpy, XK_Super_L, Mod4Mask);
-    num_lock_ = XkbKeysymToModifiers(dpy, XK_Num_Lock);
+    read_modifiers();
     gdk_window_add_filter(root_, filter, this);
+    keys_changed_ =
+        g_signal_connect_swapped(gdk_keymap_get_for_display(display), "keys-changed",
+                                 G_CALLBACK(+[](X11Hotkeys* self) { self->follow_layout(); }), this);
 }
 
 X11Hotkeys::~X11Hotkeys() {
+    g_signal_handler_disconnect(gdk_keymap_get_for_display(display_), keys_changed_);
     gdk_window_remove_filter(root_, filter, this);
     for (const Grab& g : grabs_) ungrab(g);
+}
+
+void X11Hotkeys::read_modifiers() {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
+    alt_ = modifier_of(dpy, XK_Alt_L, Mod1Mask);
+    super_ = modifier_of(dpy, XK_Super_L, Mod4Mask);
+    num_lock_ = XkbKeysymToModifiers(dpy, XK_Num_Lock);
+}
+
+void X11Hotkeys::follow_layout() {
+    for (const Grab& g : grabs_) ungrab(g);
+    std::vector<Grab> held = std::exchange(grabs_, {});
+    read_modifiers();
+    for (const Grab& g : held)
+        if (auto grabbed = grab(g.binding); !grabbed)
+            append_log_line("全局热键 " + key_combo_text(g.binding.combo) + " 换键盘布局后无法注册：" +
+                            grabbed.error());
 }
 
 std::vector<unsigned> X11Hotkeys::lock_variants() const {
@@ -79,7 +99,7 @@ std::expected<void, std::string> X11Hotkeys::grab(const HotkeyBinding& binding) 
     if (m & kModShift) modifiers |= ShiftMask;
     if (m & kModAlt) modifiers |= alt_;
     if (m & kModSuper) modifiers |= super_;
-    const Grab g{keycode, modifiers, binding.action};
+    const Grab g{keycode, modifiers, binding};
     // A grab another client holds fails with BadAccess, which the server sends later: the trap
     // waits for the server's answer (XSync) and catches it instead of GDK's fatal error handler.
     gdk_x11_display_error_trap_push(display_);
@@ -105,7 +125,7 @@ GdkFilterReturn X11Hotkeys::filter(GdkXEvent* xevent, GdkEvent*, gpointer data) 
             g.down = false;
             ours = true;
         } else if ((e->xkey.state & relevant) == g.modifiers) {
-            if (!std::exchange(g.down, true)) self->pressed_(g.action);
+            if (!std::exchange(g.down, true)) self->pressed_(g.binding.action);
             return GDK_FILTER_REMOVE;
         }
     }

@@ -32,16 +32,21 @@ private:
     struct Grab {
         int keycode;
         unsigned modifiers;  // X modifier mask, lock keys not included
-        HotkeyAction action;
+        HotkeyBinding binding;
         bool down = false;  // pressed and not yet released: the key's auto-repeat is ignored
     };
     X11Hotkeys(GdkDisplay* display, Pressed pressed);
     static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
     std::vector<unsigned> lock_variants() const;
+    void read_modifiers();
     void ungrab(const Grab& g);
+    // A new keyboard layout puts the keys' symbols on other key codes (and the modifiers on
+    // other bits): every combination is grabbed again where the layout now has it.
+    void follow_layout();
 
     GdkDisplay* display_;
     GdkWindow* root_;
+    gulong keys_changed_ = 0;
     Pressed pressed_;
     unsigned alt_, super_, num_lock_;
     std::vector<Grab> grabs_;

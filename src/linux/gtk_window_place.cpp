@@ -2,10 +2,14 @@
 
 #include <gdk/gdkx.h>
 
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/platform.h"
 #include "core/window_place.h"
+#include "linux/glib_ptr.h"
 
 namespace tarrowin {
 namespace {
@@ -37,14 +41,52 @@ ScreenPoint position(GtkWindow* window) {
 }
 
 struct Watch {
+    explicit Watch(GtkWindow* w) : window(w) {}
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
     GtkWindow* window;
     ScreenPoint last{};
     guint timer = 0;
+    // Saves after a move run here, one at a time, off the GTK thread: a save syncs the settings
+    // file to disk, which can take a noticeable moment, and would stall the window at every
+    // drag's end. The last place taken is the one a save writes.
+    GThreadPool* saver = nullptr;
+    std::mutex mutex;
+    std::optional<ScreenPoint> to_save;
+
+    ~Watch() {
+        if (timer) g_source_remove(timer);
+        finish_saves();
+    }
+    void finish_saves() {
+        if (saver) g_thread_pool_free(std::exchange(saver, nullptr), FALSE, TRUE);
+    }
+    void save_in_background(ScreenPoint at) {
+        {
+            const std::lock_guard lock(mutex);
+            to_save = at;
+        }
+        if (!saver)
+            saver = g_thread_pool_new(
+                +[](gpointer, gpointer self) {
+                    auto* w = static_cast<Watch*>(self);
+                    std::optional<ScreenPoint> next;
+                    {
+                        const std::lock_guard lock(w->mutex);
+                        next = std::exchange(w->to_save, std::nullopt);
+                    }
+                    if (next) remember_window_place(platform(), *next);
+                },
+                this, 1, FALSE, nullptr);
+        if (saver) g_thread_pool_push(saver, GINT_TO_POINTER(1), nullptr);
+    }
 };
 
+// At the close: any save under way ends first, then the last place is stored here and now.
 void store_now(Watch* w) {
     if (w->timer) g_source_remove(w->timer);
     w->timer = 0;
+    w->finish_saves();
     if (gtk_widget_get_mapped(GTK_WIDGET(w->window))) remember_window_place(platform(), position(w->window));
 }
 
@@ -59,7 +101,8 @@ gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
         +[](gpointer d) -> gboolean {
             auto* watch = static_cast<Watch*>(d);
             watch->timer = 0;
-            store_now(watch);
+            if (gtk_widget_get_mapped(GTK_WIDGET(watch->window)))
+                watch->save_in_background(position(watch->window));
             return G_SOURCE_REMOVE;
         },
         w);
@@ -79,13 +122,7 @@ void restore_window_place(GtkWindow* window, const SettingsFile& settings) {
 
 void keep_window_place(GtkWindow* window) {
     if (!places_known(window)) return;
-    auto* watch = new Watch{window};
-    g_object_set_data_full(
-        G_OBJECT(window), "tarrowin-window-place", watch, +[](gpointer d) {
-            auto* w = static_cast<Watch*>(d);
-            if (w->timer) g_source_remove(w->timer);
-            delete w;
-        });
+    auto* watch = set_owned_data(G_OBJECT(window), "tarrowin-window-place", std::make_unique<Watch>(window));
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), watch);
     // Every close passes here: the page's close button (close_window), the window manager's.
     g_signal_connect(window, "delete-event",

@@ -6,28 +6,26 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <filesystem>
 
+#include "linux/linux_fd.h"
 #include "linux/linux_platform.h"
 
 namespace tarrowin {
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
+// The process's umask, read without changing it (umask() would, for every thread at once).
+mode_t current_umask() {
+    const UniqueFd fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    char buf[4096];
+    const ssize_t n = fd.ok() ? ::read(fd.get(), buf, sizeof buf - 1) : -1;
+    if (n > 0) {
+        buf[n] = '\0';
+        if (const char* at = std::strstr(buf, "\nUmask:\t"))
+            return static_cast<mode_t>(std::strtoul(at + 8, nullptr, 8));
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, for a close whose result counts (the last write's errors show up there).
-    [[nodiscard]] bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
+    return 022;
+}
 
 std::string errno_text(int err) { return std::strerror(err); }
 
@@ -53,7 +51,8 @@ std::optional<std::string> LinuxPlatform::settings_folder() {
 
 std::expected<std::string, FileReadError> LinuxPlatform::read_small_file(const std::string& path,
                                                                          std::size_t max_bytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Without O_NONBLOCK the open of a FIFO in the file's place would wait for a writer forever.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) return std::unexpected(FileReadError{errno == ENOENT, errno_text(errno)});
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(FileReadError{false, errno_text(errno)});
@@ -79,14 +78,24 @@ std::expected<std::string, FileReadError> LinuxPlatform::read_small_file(const s
 
 std::expected<void, std::string> LinuxPlatform::replace_file(const std::string& path,
                                                              std::string_view bytes) {
-    // A file that is there keeps its permissions; a new one gets the usual 0644.
-    mode_t mode = 0644;
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
+    namespace fs = std::filesystem;
+    // A link (a settings file kept in a dotfiles folder, say) stays a link: the file it leads
+    // to is the one replaced, by a new file beside it in its own folder.
+    std::string target = path;
+    if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const fs::path resolved = fs::weakly_canonical(path, ec);
+        if (ec) return std::unexpected(ec.message());
+        target = resolved.string();
+    }
+    // A file that is there keeps its permissions; a new one gets what the umask leaves of 0666.
+    mode_t mode = 0666 & ~current_umask();
+    if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("不是普通文件"));
         mode = st.st_mode & 07777;
     }
-    std::string temp = path + ".XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    std::string temp = target + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return std::unexpected(errno_text(errno));
     const auto fail = [&](int err) {
         ::unlink(temp.c_str());
@@ -95,7 +104,12 @@ std::expected<void, std::string> LinuxPlatform::replace_file(const std::string& 
     if (::fchmod(fd.get(), mode) != 0 || !write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0)
         return fail(errno);
     if (!fd.close()) return fail(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    // The rename itself is durable only once the folder is written out.
+    const std::string folder = fs::path(target).parent_path().string();
+    if (const UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir.ok())
+        (void)::fsync(dir.get());
     return {};
 }
 

@@ -6,15 +6,18 @@
 #include <unistd.h>
 
 #include <webkit2/webkit2.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <utility>
 
 #include "host/start.h"
 #include "linux/gtk_notice_box.h"
+#include "linux/linux_crash_watcher.h"
+#include "linux/linux_fd.h"
 #include "linux/linux_signal_stack.h"
+#include "linux/linux_startup_trace.h"
 #include "linux/wkg_shell.h"
 
 namespace tarrowin {
@@ -22,6 +25,7 @@ namespace tarrowin {
 namespace fs = std::filesystem;
 
 ShellResult LinuxPlatform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
+    trace_startup("configuration and settings read");
     return run_wkg_shell(config, callbacks);
 }
 
@@ -56,46 +60,39 @@ LocalTime LinuxPlatform::local_time() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// The folders made here hold the player's log, settings and web profile: this user's alone.
 bool LinuxPlatform::make_folders(const std::string& folder) {
     std::error_code ec;
-    return fs::is_directory(folder, ec) || fs::create_directories(folder, ec);
+    if (fs::is_directory(folder, ec)) return true;
+    fs::path made;
+    for (const fs::path& part : fs::path(folder)) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return fs::is_directory(folder, ec);
 }
 
 namespace {
 
-// Owns one file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The log's last place is the shared temporary folder, where anyone may plant a link or a
 // file of that name: a log file is opened without following a symbolic link and used only
-// when it is a regular file of this user's, and it is emptied through that same descriptor,
-// never by path.
-Fd open_own_log(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
+// when it is a regular file of this user's with no other name (a hard link to one of the
+// user's files would pass the owner test), and it is emptied through that same descriptor,
+// never by path. There, where others can list it, it is readable by this user alone.
+UniqueFd open_own_log(const std::string& path, const std::optional<std::string>& temp_folder) {
+    const bool shared = temp_folder && path.starts_with(*temp_folder + "/");
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                       shared ? 0600 : 0644));
     struct stat st {};
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        return Fd(-1);
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (shared && st.st_nlink != 1))
+        return UniqueFd();
     return fd;
 }
 
 }  // namespace
 
-bool LinuxPlatform::can_append(const std::string& path) { return open_own_log(path).ok(); }
+bool LinuxPlatform::can_append(const std::string& path) { return open_own_log(path, temp_folder()).ok(); }
 
 std::optional<std::uint64_t> LinuxPlatform::file_size(const std::string& path) {
     struct stat st {};
@@ -104,11 +101,11 @@ std::optional<std::uint64_t> LinuxPlatform::file_size(const std::string& path) {
 }
 
 void LinuxPlatform::truncate_file(const std::string& path) {
-    if (const Fd fd = open_own_log(path); fd.ok()) (void)::ftruncate(fd.get(), 0);
+    if (const UniqueFd fd = open_own_log(path, temp_folder()); fd.ok()) (void)::ftruncate(fd.get(), 0);
 }
 
 void LinuxPlatform::append_to_file(const std::string& path, std::string_view bytes) {
-    const Fd fd = open_own_log(path);
+    const UniqueFd fd = open_own_log(path, temp_folder());
     if (fd.ok()) (void)!::write(fd.get(), bytes.data(), bytes.size());
 }
 
@@ -116,7 +113,11 @@ void LinuxPlatform::show_notice_box(std::string_view caption, std::string_view t
     show_gtk_notice_box(caption, text);
 }
 
-void LinuxPlatform::install_crash_handler() { install_linux_crash_handler(); }
+void LinuxPlatform::install_crash_handler() {
+    trace_startup("log header written");
+    install_linux_crash_handler();
+    trace_startup("crash watcher started");
+}
 
 void LinuxPlatform::enter_host_thread(const char* name) {
     pthread_setname_np(pthread_self(), name);
@@ -150,8 +151,10 @@ std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void
 }
 
 int linux_main(const Dispatcher& dispatch, AssetTable assets) {
+    trace_startup("main entered");
     static LinuxPlatform platform;
     set_platform(platform);
+    if (auto rc = run_crash_report_if_asked(show_notice_box_here)) return *rc;
     if (auto rc = run_notice_helper_if_asked()) return *rc;
     return host_main(platform, dispatch, assets);
 }

@@ -1,30 +1,28 @@
 #include "linux/wkg_engine.h"
 
 namespace tarrowin {
-namespace {
-
-// The web process's memory pressure handler (WebKitGTK 2.50) measures the process's memory
-// footprint every poll. Above the conservative fraction of the limit it drops caches
-// (fonts, glyph widths, selector queries, dead resources); above the strict fraction it also
-// collects garbage, discards compiled script and hands the allocator's free pages back. The
-// page's web process holds some 35 MiB of anonymous memory when first drawn and about 60 MiB
-// after 200 tab switches; from there, over 1,000 more switches and 300 copies, it swung
-// between 44 and 69 MiB as garbage piled up and was collected, never climbing further
-// (bench/soak.mjs, figures in bench/README.md). The strict threshold sits above what the
-// page keeps after a collection, so an idle overlay is left alone; the process is never killed.
-constexpr guint kWebProcessMemoryLimitMiB = 100;
-constexpr double kConservativeFraction = 0.5;  // 50 MiB
-constexpr double kStrictFraction = 0.6;        // 60 MiB
-constexpr double kPollSeconds = 5;             // the default, 30 s, lets a busy minute pile up
-
-}  // namespace
+WebKitMemoryPressureSettings* new_overlay_memory_pressure_settings() {
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, kOverlayMemoryPressure.limit_mib);
+    // Each setter refuses a value that breaks conservative < strict against the other value in
+    // force at that moment (defaults 0.33 and 0.5) and keeps the old one, with only a critical
+    // on stderr. So the threshold that moves away from the other goes first.
+    const double conservative = kOverlayMemoryPressure.conservative_fraction;
+    const double strict = kOverlayMemoryPressure.strict_fraction;
+    static_assert(kOverlayMemoryPressure.conservative_fraction < kOverlayMemoryPressure.strict_fraction);
+    if (strict > webkit_memory_pressure_settings_get_conservative_threshold(pressure)) {
+        webkit_memory_pressure_settings_set_strict_threshold(pressure, strict);
+        webkit_memory_pressure_settings_set_conservative_threshold(pressure, conservative);
+    } else {
+        webkit_memory_pressure_settings_set_conservative_threshold(pressure, conservative);
+        webkit_memory_pressure_settings_set_strict_threshold(pressure, strict);
+    }
+    webkit_memory_pressure_settings_set_poll_interval(pressure, kOverlayMemoryPressure.poll_seconds);
+    return pressure;
+}
 
 WebKitWebContext* new_single_document_context(WebKitWebsiteDataManager* manager) {
-    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
-    webkit_memory_pressure_settings_set_conservative_threshold(pressure, kConservativeFraction);
-    webkit_memory_pressure_settings_set_strict_threshold(pressure, kStrictFraction);
-    webkit_memory_pressure_settings_set_poll_interval(pressure, kPollSeconds);
+    WebKitMemoryPressureSettings* pressure = new_overlay_memory_pressure_settings();
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                     "memory-pressure-settings", pressure, nullptr));
     webkit_memory_pressure_settings_free(pressure);

@@ -18,17 +18,19 @@
 #include "core/shell.h"
 #include "core/single_instance.h"
 #include "diag/diagnostics.h"
+#include "linux/glib_ptr.h"
 #include "linux/gtk_confirm_dialog.h"
 #include "linux/gtk_display_backend.h"
 #include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_gl_renderer.h"
 #include "linux/gtk_hotkeys.h"
-#include "linux/gtk_notice_box.h"
 #include "linux/gtk_overlay_window.h"
 #include "linux/gtk_window.h"
 #include "linux/gtk_window_icon.h"
 #include "linux/gtk_window_place.h"
+#include "linux/linux_crash_watcher.h"
 #include "linux/linux_single_instance.h"
+#include "linux/linux_startup_trace.h"
 #include "linux/wkg_drag_regions.h"
 #include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
@@ -65,9 +67,8 @@ struct Shell {
 
     void answer_listen(const std::string& text) {
         if (!listen_reply) return;
-        JSCValue* answer = jsc_value_new_string(listen_context, text.c_str());
-        webkit_script_message_reply_return_value(listen_reply, answer);
-        g_object_unref(answer);
+        const auto answer = adopt_object(jsc_value_new_string(listen_context, text.c_str()));
+        webkit_script_message_reply_return_value(listen_reply, answer.get());
         drop_listen();
     }
     void hold_listen(WebKitScriptMessageReply* reply, JSCContext* context) {
@@ -145,20 +146,19 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         g_error_free(e);
         return;
     }
-    auto* body = new std::string(std::move(r->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, r->content_type.c_str());
+    auto body = std::make_unique<std::string>(std::move(r->body));
+    const gsize size = body->size();
+    const char* bytes_at = body->data();
+    GBytes* bytes = g_bytes_new_with_free_func(bytes_at, size, delete_owned<std::string>, body.release());
+    const auto stream = adopt_object(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);  // the stream holds it
+    const auto response =
+        adopt_object(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_content_type(response.get(), r->content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (r->csp) soup_message_headers_append(headers, "Content-Security-Policy", r->csp->c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // Only pages of our own origin may reach the host.
@@ -172,27 +172,34 @@ struct PendingMessage {
     Shell* shell;
     std::string text;
     bool from_app_origin;
-    JSCValue* value;  // its context carries the answer back
+    GObjectPtr<JSCValue> value;  // its context carries the answer back
     WebKitScriptMessageReply* reply;
     unsigned document;  // the document loaded when it came (HostMessages::document)
+
+    PendingMessage(Shell* s, std::string t, bool own, JSCValue* v, WebKitScriptMessageReply* r, unsigned d)
+        : shell(s),
+          text(std::move(t)),
+          from_app_origin(own),
+          value(JSC_VALUE(g_object_ref(v))),
+          reply(webkit_script_message_reply_ref(r)),
+          document(d) {}
+    ~PendingMessage() { webkit_script_message_reply_unref(reply); }
+    PendingMessage(const PendingMessage&) = delete;
+    PendingMessage& operator=(const PendingMessage&) = delete;
 };
 
-gboolean answer_message(gpointer data) {
-    const std::unique_ptr<PendingMessage> m(static_cast<PendingMessage*>(data));
-    Shell* shell = m->shell;
+void answer_message(PendingMessage& m) {
+    Shell* shell = m.shell;
     GtkCommandHost host(shell->main);
-    const auto answer_text = handle_bridge_message(m->text, m->from_app_origin, shell->callbacks->dispatch,
-                                                   host, shell->messages, m->document);
+    const auto answer_text = handle_bridge_message(m.text, m.from_app_origin, shell->callbacks->dispatch,
+                                                   host, shell->messages, m.document);
     if (answer_text) {
-        JSCValue* answer = jsc_value_new_string(jsc_value_get_context(m->value), answer_text->c_str());
-        webkit_script_message_reply_return_value(m->reply, answer);
-        g_object_unref(answer);
-    } else if (m->document == shell->messages.document()) {  // the page's "listen" call, held open
-        shell->hold_listen(m->reply, jsc_value_get_context(m->value));
+        const auto answer =
+            adopt_object(jsc_value_new_string(jsc_value_get_context(m.value.get()), answer_text->c_str()));
+        webkit_script_message_reply_return_value(m.reply, answer.get());
+    } else if (m.document == shell->messages.document()) {  // the page's "listen" call, held open
+        shell->hold_listen(m.reply, jsc_value_get_context(m.value.get()));
     }  // else the listen call of a document since replaced: WebKitGTK answers it with undefined
-    g_object_unref(m->value);
-    webkit_script_message_reply_unref(m->reply);
-    return G_SOURCE_REMOVE;
 }
 
 // Answered from the event loop rather than inside this signal: a command may hold a modal
@@ -203,14 +210,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto* shell = static_cast<Shell*>(data);
     keep_crash_handlers_on_alt_stack();
     char* raw = jsc_value_to_string(value);
-    auto* pending = new PendingMessage{shell,
-                                       raw ? raw : "",
-                                       from_own_origin(shell->main.view),
-                                       JSC_VALUE(g_object_ref(value)),
-                                       webkit_script_message_reply_ref(reply),
-                                       shell->messages.document()};
+    auto pending = std::make_unique<PendingMessage>(shell, raw ? raw : "", from_own_origin(shell->main.view),
+                                                    value, reply, shell->messages.document());
     g_free(raw);
-    g_idle_add_full(G_PRIORITY_DEFAULT, answer_message, pending, nullptr);
+    run_once_idle(std::move(pending), answer_message, G_PRIORITY_DEFAULT);
     return TRUE;
 }
 
@@ -246,11 +249,13 @@ gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
+        trace_startup("page load started");
         shell->drop_listen();
         shell->messages.page_started();
         shell->callbacks->page_load(PageLoadEvent::started);
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
+    trace_startup("page loaded");
     shell->callbacks->page_load(PageLoadEvent::finished);
     // glibc (2.36) keeps the memory start-up freed for later use rather than handing it back:
     // 4.5 MiB of the UI process once the page has loaded (bench/README.md). Hand it back once.
@@ -292,10 +297,11 @@ std::string profile_folder() { return user_dir("XDG_DATA_HOME", ".local/share") 
 WebKitWebContext* make_context(Shell* shell) {
     const std::string data_dir = profile_folder();
     const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = new_single_document_context(manager);
-    g_object_unref(manager);
+    // Made here, this user's alone (WebKitGTK would make them readable by everyone).
+    for (const std::string& dir : {data_dir, cache_dir}) (void)platform().make_folders(dir);
+    const auto manager = adopt_object(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+    WebKitWebContext* context = new_single_document_context(manager.get());
     webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -332,22 +338,17 @@ void create_main_window(Shell* shell) {
     gtk_window_set_skip_taskbar_hint(window, wc.skip_taskbar);
     gtk_window_set_skip_pager_hint(window, wc.skip_taskbar);
     gtk_window_set_accept_focus(window, TRUE);
-    if (GdkPixbuf* icon = window_icon_pixbuf()) {
-        gtk_window_set_icon(window, icon);
-        g_object_unref(icon);
-    }
+    if (const auto icon = adopt_object(window_icon_pixbuf())) gtk_window_set_icon(window, icon.get());
     if (wc.transparent) {
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win)))
             gtk_widget_set_visual(win, rgba);
         gtk_widget_set_app_paintable(win, TRUE);
     }
 
-    WebKitWebContext* context = make_context(shell);
-    WebKitUserContentManager* ucm = make_content_manager(shell);
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
-    g_object_unref(context);
-    g_object_unref(ucm);
+    const auto context = adopt_object(make_context(shell));
+    const auto ucm = adopt_object(make_content_manager(shell));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                              "user-content-manager", ucm.get(), nullptr));
     if (wc.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view, &clear);
@@ -356,10 +357,16 @@ void create_main_window(Shell* shell) {
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     apply_single_document_settings(settings);
+    trace_startup("web view made");
+    // Without a GPU device the answer is known without the GL context that reading the
+    // renderer's name takes, whose driver load was the largest single step of the start-up.
+    const CompositingWish wish = compositing_wish(std::getenv("TARROWIN_COMPOSITING"));
     const CompositingChoice compositing =
-        choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
-                           compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
+        wish == CompositingWish::automatic && !gpu_device_available()
+            ? choose_compositing_without_gpu()
+            : choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)), wish);
     append_log_line(compositing.log_line);
+    trace_startup("renderer probed");
     if (!compositing.composited)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
@@ -385,6 +392,7 @@ void create_main_window(Shell* shell) {
     keep_window_place(window);
     if (wc.visible) gtk_widget_show_all(win);
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+    trace_startup("window shown");
 }
 
 // A second start of this copy asked for the window: shown again where it was if hidden, then
@@ -407,9 +415,15 @@ void start_hotkeys(Shell* shell) {
         log_hotkeys_unavailable(platform(), "Wayland 不让程序注册全局按键（只有 X11 / XWayland 下才有）");
         return;
     }
-    register_hotkeys(
+    const auto registered = register_hotkeys(
         platform(), shell->config->hotkeys,
         [shell](const HotkeyBinding& b) { return shell->hotkeys->grab(b); }, shell->messages);
+    // XWayland hands an X client's key grab only the keys typed into X11 windows: the
+    // compositor never shows the X server what goes to a window of its own.
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland && !registered.empty())
+        append_log_line(
+            "XWayland 下全局热键只在键盘焦点位于 X11 窗口（经 XWayland 运行的程序，如多数游戏）时有效；"
+            "焦点在 Wayland 原生窗口上时按下不会被收到");
 }
 
 }  // namespace
@@ -430,13 +444,16 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
     }
     choose_display_backend();
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
+    trace_startup("GTK initialised");
     Shell shell{&config, &callbacks, {}};
     claim.listener.serve([&shell] { show_for_second_start(&shell); });
     g_idle_add(
         +[](gpointer data) -> gboolean {
             auto* s = static_cast<Shell*>(data);
+            trace_startup("main loop running");
             create_main_window(s);
             start_hotkeys(s);
+            trace_startup("hotkeys grabbed");
             if (auto err = s->callbacks->setup()) internal_error("Failed to setup app: " + *err);
             return G_SOURCE_REMOVE;
         },

@@ -5,6 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { start, until, sleep, geometry } from './xhost.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
@@ -25,7 +26,9 @@ async function logLine(env) {
 test('a software renderer turns compositing off; the override is logged', async () => {
   const auto = await logLine({});
   assert.ok(auto, 'no renderer line');
-  if (/llvmpipe|softpipe|swrast/i.test(auto)) assert.match(auto, /（软件渲染，关闭网页合成）$/);
+  // Without a GPU device (Xvfb here) the renderer is not even asked for its name.
+  if (!existsSync('/dev/dri')) assert.equal(auto, '图形渲染器 = 没有 GPU 设备（软件渲染，关闭网页合成）');
+  else if (/llvmpipe|softpipe|swrast/i.test(auto)) assert.match(auto, /（软件渲染，关闭网页合成）$/);
   else assert.match(auto, /（使用网页合成）$/);
   assert.match(await logLine({ TARROWIN_COMPOSITING: 'on' }), /（按 TARROWIN_COMPOSITING=on 使用网页合成）$/);
 });

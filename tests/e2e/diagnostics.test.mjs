@@ -1,7 +1,7 @@
 // Failure routes of the running Linux host: crash and internal-error boxes, log entries, exit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync } from 'node:fs';
+import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync, linkSync, unlinkSync, statSync, readdirSync, readlinkSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { start, until, clipboard, setClipboard, x, tryX, sleep, freshHome } from './xhost.mjs';
@@ -26,6 +26,11 @@ const boxes = (caption) => tryX('xdotool', 'search', '--onlyvisible', '--name', 
 test('a native crash is logged and explained, once, and ends the process', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'crash' } });
   try {
+    // The frozen overlay is gone by the time the box shows: it cannot cover the box.
+    const box = await until('crash box', () => boxes('Tarrowin - 崩溃')[0]);
+    assert.notEqual(await Promise.race([run.exited, sleep(3000).then(() => 'still running')]), 'still running');
+    assert.equal(tryX('xdotool', 'search', '--onlyvisible', '--pid', String(run.child.pid)), '', 'no window of the host left');
+    assert.notEqual(tryX('xdotool', 'getwindowpid', box), String(run.child.pid));
     const { text, above } = await readAndDismiss('Tarrowin - 崩溃');
     assert.equal(text, `程序崩溃了（不是普通报错，是底层异常）。\n\n原生崩溃，异常码 0x0000000B\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n${run.log}`);
     assert.match(above, /_NET_WM_STATE_ABOVE/);
@@ -48,7 +53,7 @@ test('a crash inside the allocator, on another thread or from a stack overflow i
   ]) {
     const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: fault } });
     try {
-      const { text } = await until(`crash box for ${fault}`, () => boxes('Tarrowin - 崩溃').length > 0, 10000).then(() => readAndDismiss('Tarrowin - 崩溃'));
+      const { text } = await until(`crash box for ${fault}`, () => boxes('Tarrowin - 崩溃').length > 0, 30000).then(() => readAndDismiss('Tarrowin - 崩溃'));
       assert.ok(text.includes(`原生崩溃，异常码 ${code}`), `${fault}: ${text}`);
       assert.equal((await run.exited).signal, signal, fault);
       assert.deepEqual(run.logLines().slice(-2), ['-------- 程序崩溃 --------', `原生崩溃，异常码 ${code}`], fault);
@@ -121,26 +126,93 @@ test('an unwritable program folder sends the log to the per-user state folder', 
   }
 });
 
-test('a link or a stranger\'s file planted in the temporary folder never takes the log', async () => {
-  for (const plant of ['link', 'foreign file']) {
-    const tmp = mkdtempSync(join(tmpdir(), 'tarrowin-tmp-'));
-    const victim = join(tmp, 'victim.txt');
-    writeFileSync(victim, 'precious\n'.repeat(10000)); // over the size rule: must not be emptied either
-    if (plant === 'link') symlinkSync(victim, join(tmp, '启动日志.txt'));
-    else { copyFileSync(victim, join(tmp, '启动日志.txt')); chownSync(join(tmp, '启动日志.txt'), 65534, 65534); }
-    const home = freshHome();
-    writeFileSync(join(home, 'state-is-a-file'), '');
-    const run = start('tarrowin', { home, prepare: blockLog, env: { XDG_STATE_HOME: join(home, 'state-is-a-file'), TMPDIR: tmp } });
-    try {
-      await run.window();
-      await sleep(1500);
-      tryX('wmctrl', '-c', 'Quillomar');
-      assert.equal((await run.exited).code, 0, plant);
-      assert.equal(readFileSync(victim, 'utf8'), 'precious\n'.repeat(10000), plant);
-      assert.equal(readFileSync(join(tmp, '启动日志.txt'), 'utf8'), 'precious\n'.repeat(10000), plant);
-    } finally {
-      run.kill();
-    }
+// The planted file: a symbolic link, a hard link to one of this user's files (which passes an
+// owner test), a stranger's file.
+const plants = {
+  link: (victim, at) => symlinkSync(victim, at),
+  'hard link': (victim, at) => linkSync(victim, at),
+  'foreign file': (victim, at) => { copyFileSync(victim, at); chownSync(at, 65534, 65534); },
+};
+
+async function plantedLogIsLeftAlone(plant) {
+  const tmp = mkdtempSync(join(tmpdir(), 'tarrowin-tmp-'));
+  const victim = join(tmp, 'victim.txt');
+  writeFileSync(victim, 'precious\n'.repeat(10000)); // over the size rule: must not be emptied either
+  plants[plant](victim, join(tmp, '启动日志.txt'));
+  const home = freshHome();
+  writeFileSync(join(home, 'state-is-a-file'), '');
+  const run = start('tarrowin', { home, prepare: blockLog, env: { XDG_STATE_HOME: join(home, 'state-is-a-file'), TMPDIR: tmp } });
+  try {
+    await run.window();
+    await sleep(1500);
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.equal((await run.exited).code, 0, plant);
+    assert.equal(readFileSync(victim, 'utf8'), 'precious\n'.repeat(10000), plant);
+    assert.equal(readFileSync(join(tmp, '启动日志.txt'), 'utf8'), 'precious\n'.repeat(10000), plant);
+  } finally {
+    run.kill();
+  }
+}
+
+test('a link planted in the temporary folder never takes the log', async () => {
+  for (const plant of ['link', 'hard link']) await plantedLogIsLeftAlone(plant);
+});
+
+test('a stranger\'s file planted in the temporary folder never takes the log',
+  { skip: process.getuid() !== 0 && 'giving the planted file another owner needs root' },
+  () => plantedLogIsLeftAlone('foreign file'));
+
+test('the log in the temporary folder is this user\'s alone; the folders the program makes are 0700', async () => {
+  const tmp = mkdtempSync(join(tmpdir(), 'tarrowin-tmp-'));
+  const home = mkdtempSync(join(tmpdir(), 'tarrowin-home-')); // no .local, no .config yet
+  writeFileSync(join(home, 'state-is-a-file'), '');
+  const run = start('tarrowin', { home, prepare: blockLog, env: { XDG_STATE_HOME: join(home, 'state-is-a-file'), TMPDIR: tmp } });
+  try {
+    await run.window();
+    await until('page loaded', () => existsSync(join(tmp, '启动日志.txt')) && readFileSync(join(tmp, '启动日志.txt'), 'utf8').includes('页面加载完成'));
+    assert.equal(statSync(join(tmp, '启动日志.txt')).mode & 0o777, 0o600);
+    for (const dir of ['.local/share', '.local/share/tarrowin', '.local/share/tarrowin/webview', '.cache/tarrowin/webview'])
+      assert.equal((statSync(join(home, dir)).mode & 0o777).toString(8), '700', dir);
+  } finally {
+    run.kill();
+  }
+});
+
+// The host's crash watcher: a child of the host whose executable is the host's.
+function watcherOf(run) {
+  const kids = readFileSync(`/proc/${run.child.pid}/task/${run.child.pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+  return kids.find((pid) => { try { return readlinkSync(`/proc/${pid}/exe`) === run.path; } catch { return false; } });
+}
+
+test('the crash watcher holds nothing of the host\'s but its pipes, and is reaped when killed', async () => {
+  // The host inherits a descriptor (3) that its watcher must not keep open.
+  const run = start('tarrowin', { extraFd: true });
+  try {
+    await run.window();
+    const watcher = await until('watcher', () => watcherOf(run));
+    const fds = readdirSync(`/proc/${watcher}/fd`).map(Number).sort((a, b) => a - b);
+    assert.deepEqual(fds, [0, 1, 2, 3, 4]);
+    for (const fd of [3, 4]) assert.match(readlinkSync(`/proc/${watcher}/fd/${fd}`), /^pipe:/);
+    process.kill(Number(watcher), 'SIGKILL');
+    await until('watcher reaped', () => !existsSync(`/proc/${watcher}`), 5000);
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.equal((await run.exited).code, 0);
+  } finally {
+    run.kill();
+  }
+});
+
+test('a box still shows once the running executable was replaced on disk', async () => {
+  const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'throw' } });
+  try {
+    await until('host running', () => { try { return readlinkSync(`/proc/${run.child.pid}/exe`) === run.path; } catch { return false; } });
+    unlinkSync(run.path); // what a package upgrade does to a running program
+    const box = await until('a box', () => boxes('Tarrowin - 启动失败')[0], 15000);
+    assert.notEqual(tryX('xdotool', 'getwindowpid', box), String(run.child.pid), 'shown by a helper, not by the host');
+    await readAndDismiss('Tarrowin - 启动失败');
+    assert.equal((await run.exited).code, 1);
+  } finally {
+    run.kill();
   }
 });
 

@@ -147,3 +147,25 @@ test('combinations from settings.ini: a changed one works, a bad one is logged a
     run.kill();
   }
 });
+
+test('the hotkeys follow a change of keyboard layout', async () => {
+  const run = start('tarrowin');
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    // Dvorak puts H and T on other keys (QWERTY's J and K): a grab left on the old key codes
+    // would answer to Ctrl+Alt+D and Ctrl+Alt+Y, and no longer to the combinations set.
+    x('setxkbmap', 'us', '-variant', 'dvorak');
+    try {
+      await sleep(500);
+      key('ctrl+alt+h');
+      await until('hidden under the new layout', () => mapState(win) === 'IsUnMapped', 5000);
+      key('ctrl+alt+h');
+      await until('shown under the new layout', () => mapState(win) === 'IsViewable', 5000);
+    } finally {
+      x('setxkbmap', 'us');
+    }
+  } finally {
+    run.kill();
+  }
+});

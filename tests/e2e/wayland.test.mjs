@@ -16,6 +16,10 @@ test('WAYLAND_DISPLAY and DISPLAY both set: an X11 window, above and off the tas
     const lines = run.logLines();
     assert.equal(lines.filter((l) => l.startsWith('Wayland')).length, 1, lines.join('\n'));
     assert.match(lines.find((l) => l.startsWith('Wayland')), /X11/);
+    // The hotkeys are grabbed, but XWayland sees only the keys typed into X11 windows: the log
+    // says so rather than promising hotkeys everywhere.
+    assert.ok(lines.some((l) => l.startsWith('全局热键已注册')), lines.join('\n'));
+    assert.match(lines.find((l) => l.startsWith('XWayland')) ?? '', /焦点.*X11 窗口/);
     closeByWindowManager();
     assert.deepEqual(await run.exited, { code: 0, signal: null });
   } finally {

@@ -1,7 +1,8 @@
 // Helpers for driving the real Linux host under X: start a copy of an executable in a
 // fresh folder with its own profile, read the clipboard, inspect and click the window.
+import { after } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, existsSync, mkdirSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -44,8 +45,33 @@ export function freshHome() {
   return home;
 }
 
+// GLib's report of a refused call or a misuse ("(tarrowin:123): WebKit-CRITICAL **: …",
+// "** (tarrowin:123): WARNING **: …"): a call of ours that GLib or an engine refused.
+export const glibProblems = (stderr) => stderr.split('\n').filter((l) => /\b(CRITICAL|WARNING) \*\*/.test(l));
+
+// Every host a test starts: when the file's tests are done, each is ended with its helpers (its
+// process group: crash watcher, box helpers), its folder is removed, and what it wrote to
+// stderr must hold no GLib critical or warning.
+const runs = [];
+// Only in a test file: a script that borrows a helper (the benchmarks) runs no test hook.
+if (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? '')) after(async () => {
+  const problems = [];
+  for (const run of runs) {
+    run.kill();
+    await run.closed;
+    rmSync(run.dir, { recursive: true, force: true });
+    problems.push(...glibProblems(run.stderr()).map((l) => `${run.path}: ${l}`));
+  }
+  // Not thrown: a failing hook would keep the file's other hooks (closing the browser) from
+  // running. The file fails by its exit code.
+  if (problems.length) {
+    console.error('GLib criticals or warnings on stderr:\n' + problems.join('\n'));
+    process.exitCode = 1;
+  }
+});
+
 // Starts `exe` (a file name under build/) copied as `name` into a new folder.
-export function start(exe, { home = freshHome(), name = exe, env = {}, prepare } = {}) {
+export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, extraFd = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-run-'));
   if (prepare) prepare(dir);
   const path = join(dir, name);
@@ -53,22 +79,29 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare }
   execFileSync('chmod', ['+x', path]);
   const child = spawn(path, ['--ignored', 'arguments'], {
     cwd: dir,
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'), ...env },
-    stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'),
+      // GTK's own settings (the file chooser's) in memory: a test session has no D-Bus for dconf.
+      GSETTINGS_BACKEND: 'memory', ...env },
+    stdio: ['ignore', 'ignore', 'pipe', ...(extraFd ? ['pipe'] : [])],
+    detached: true, // a process group of its own, with the helpers it starts
   });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  const closed = new Promise((r) => child.on('close', r)); // stderr read to its end
   const log = join(dir, '启动日志.txt');
-  return {
-    child, dir, home, path, exited, log,
+  const run = {
+    child, dir, home, path, exited, closed, log,
     stderr: () => stderr,
     logText: () => (existsSync(log) ? readFileSync(log, 'utf8') : ''),
     logLines: () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n').filter(Boolean).map((l) => l.slice(21)),
     // --all: this process's window of that name (xdotool's default matches either condition).
     async window() { return until('main window', () => tryX('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^Quillomar$').split('\n')[0]); },
-    kill() { try { child.kill('SIGKILL'); } catch {} },
+    // The host and every process of its group.
+    kill() { try { process.kill(-child.pid, 'SIGKILL'); } catch {} },
   };
+  runs.push(run);
+  return run;
 }
 
 export function geometry(win) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "linux/linux_platform.h"
 
@@ -69,6 +70,49 @@ TEST_F(LinuxFiles, ReadTellsAMissingFileFromOneThatCannotBeRead) {
     const auto folder = p.read_small_file(dir, 100);
     ASSERT_FALSE(folder.has_value());
     EXPECT_FALSE(folder.error().missing);
+}
+
+TEST_F(LinuxFiles, ReplacingThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    // A settings file kept in another folder (a dotfiles checkout), linked into place.
+    fs::create_directory(dir / "dotfiles");
+    std::ofstream(dir / "dotfiles" / "settings.ini") << "old\n";
+    fs::create_directory(dir / "config");
+    fs::create_symlink("../dotfiles/settings.ini", dir / "config" / "settings.ini");
+    ASSERT_TRUE(p.replace_file(dir / "config" / "settings.ini", "new\n").has_value());
+    EXPECT_TRUE(fs::is_symlink(dir / "config" / "settings.ini"));
+    EXPECT_EQ(p.read_small_file(dir / "dotfiles" / "settings.ini", 100).value(), "new\n");
+    // Nothing left behind in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "config"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), fs::directory_iterator()), 1);
+}
+
+TEST_F(LinuxFiles, NewFilesAndFoldersFollowTheUmaskAndFoldersAreTheUsersAlone) {
+    for (const auto& [mask, mode] :
+         {std::pair{mode_t{022}, fs::perms(0644)}, std::pair{mode_t{077}, fs::perms(0600)}}) {
+        const mode_t was = ::umask(mask);
+        const fs::path path = dir / ("new-" + std::to_string(mask));
+        const auto written = p.replace_file(path, "x");
+        ::umask(was);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(fs::status(path).permissions(), mode) << std::oct << mask;
+    }
+    ASSERT_TRUE(p.make_folders(dir / "a" / "b"));
+    EXPECT_EQ(fs::status(dir / "a").permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(dir / "a" / "b").permissions(), fs::perms(0700));
+    EXPECT_TRUE(p.make_folders(dir / "a" / "b"));  // there already
+}
+
+TEST_F(LinuxFiles, AFifoInTheFilesPlaceIsRefusedWithoutWaitingForAWriter) {
+    const fs::path fifo = dir / "settings.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return p.read_small_file(fifo, 100); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        std::ofstream unblock(fifo);  // lets the stuck open go on, so the test can end
+        FAIL() << "the read waited for a writer";
+    }
+    const auto got = read.get();
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().text, "不是普通文件");
 }
 
 TEST(LinuxSettingsFolder, FollowsTheXdgRules) {

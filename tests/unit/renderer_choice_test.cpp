@@ -37,3 +37,9 @@ TEST(RendererChoice, SoftwareRasterisersTurnCompositingOff) {
     EXPECT_FALSE(is_software_renderer("AMD Radeon (radeonsi, LLVM 15.0.6)"));
     EXPECT_TRUE(is_software_renderer("Microsoft Basic Render Driver"));
 }
+
+TEST(RendererChoice, WithoutAGpuDeviceCompositingIsOff) {
+    const auto choice = choose_compositing_without_gpu();
+    EXPECT_FALSE(choice.composited);
+    EXPECT_TRUE(choice.log_line.ends_with("（软件渲染，关闭网页合成）")) << choice.log_line;
+}
