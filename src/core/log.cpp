@@ -53,4 +53,14 @@ std::string setup_line(std::string_view shell_word) {
     return std::string(shell_word) + " setup 完成（窗口/WebView 已建）";
 }
 
+std::string runtime_features_line(std::string_view engine, std::string_view version,
+                                  const std::vector<std::string>& missing) {
+    std::string line =
+        std::string(engine) + " 运行时版本 " + (version.empty() ? "取不到" : std::string(version));
+    if (missing.empty()) return line + "，可选接口齐全";
+    line += "，缺少可选接口：";
+    for (std::size_t i = 0; i < missing.size(); ++i) line += (i ? "；" : "") + missing[i];
+    return line;
+}
+
 }  // namespace tarrowin

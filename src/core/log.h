@@ -36,6 +36,11 @@ inline constexpr std::string_view kLogPageLoadFinished = "页面加载完成";
 inline constexpr std::string_view kLogNormalExit = "程序正常退出";
 std::string setup_line(std::string_view shell_word);
 
+// The web runtime in use, once its view exists: its own version string, and the optional
+// interfaces it lacks, each named with what its absence costs (none: "可选接口齐全").
+std::string runtime_features_line(std::string_view engine, std::string_view version,
+                                  const std::vector<std::string>& missing);
+
 // The places the log may go, in order of preference.
 std::vector<std::string> log_candidates(Platform& p);
 // The first place whose folder can be had and whose file can be opened for appending.
