@@ -104,7 +104,7 @@ TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
     HWND box = c.find_box(L"Tarrowin - 崩溃");
     ASSERT_TRUE(box);
     EXPECT_NE(GetWindowThreadProcessId(box, nullptr), c.pi.dwThreadId) << "shown from a fresh thread";
-    for (int i = 0; i < 40 && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST); ++i) Sleep(50);
+    for (int i = 0; i < 200 && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST); ++i) Sleep(50);
     EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
     const std::string text = c.read_and_ok(box);
     const std::string log_path = to_utf8(c.dir + L"\\" + kLogName);

@@ -498,6 +498,11 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
 // every call after it, so nothing the window still does may reach it.
 TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
     Fixture& f = fixture();
+    const auto failed = [&f] {
+        const json r = f.standin.record();
+        return r.contains("failed") ? r["failed"] : json::array();
+    };
+    const json failed_before = failed();  // refusals earlier tests asked for
     close_web_view();
     json r = f.standin.record();
     EXPECT_EQ(r["closed"], 1);
@@ -514,6 +519,5 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
     f.standin.message(R"({"id":2,"kind":"listen"})");
     pump_until([] { return false; }, 300);
     EXPECT_TRUE(f.commands.empty());
-    r = f.standin.record();
-    EXPECT_FALSE(r.contains("failed")) << "called after Close: " << r["failed"];
+    EXPECT_EQ(failed(), failed_before) << "called after Close";
 }

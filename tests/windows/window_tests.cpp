@@ -287,7 +287,13 @@ TEST(Executable, WithoutItsLoaderBesideItAsksForTheWholeZipToBeExtracted) {
                           0),
                   0u)
             << t;
-        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos)
+        // The location as the compiler named the file: "../" before it where ccache's base_dir
+        // made the build's paths relative.
+        const auto raw = t.find("下面这行是系统报的原始错误：\n\n");
+        ASSERT_NE(raw, std::string::npos) << t;
+        const std::string where = t.substr(raw + std::string("下面这行是系统报的原始错误：\n\n").size(), 40);
+        EXPECT_TRUE(where.rfind("src/windows/wv2_shell.cpp:", 0) == 0 ||
+                    where.rfind("../src/windows/wv2_shell.cpp:", 0) == 0)
             << t;
         EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
         EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path),
