@@ -190,6 +190,8 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
     // apartment. The window stays hidden: under wine, showing a window puts its thread into an
     // apartment of its own accord, which would hide a shell that forgot to enter one.
     ASSERT_TRUE(take_fatal_flag()) << "a failed start must come back here, not end this program with a box";
+    static Win32Platform windows;  // as in the program, where the adapter logs what it finds
+    set_platform(windows);
     AppConfig config = build_app_config(embedded_assets());
     config.window.visible = false;
     config.window.focus = false;
