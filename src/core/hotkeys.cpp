@@ -72,6 +72,16 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
     return registered;
 }
 
+std::vector<HotkeyBinding> without_click_through(Platform& p, std::vector<HotkeyBinding> bindings,
+                                                 std::string_view why) {
+    const auto dropped = std::erase_if(
+        bindings, [](const HotkeyBinding& b) { return b.action == HotkeyAction::toggle_click_through; });
+    if (dropped)
+        append_log_line(p, std::string(hotkey_default(HotkeyAction::toggle_click_through).what) +
+                               "不可用，不注册它的热键：" + std::string(why));
+    return bindings;
+}
+
 void log_hotkeys_unavailable(Platform& p, std::string_view why) {
     append_log_line(p, hotkeys_unavailable_line(why));
 }

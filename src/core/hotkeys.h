@@ -31,6 +31,13 @@ using HotkeyGrab = std::function<std::expected<void, std::string>(const HotkeyBi
 std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<HotkeyBinding>& bindings,
                                             const HotkeyGrab& grab, HostMessages& messages);
 
+// For a platform that cannot offer click-through: the bindings without it, so that no hotkey is
+// taken for it and the page never hears of the state. When the settings asked for it, the log
+// says in one line that it is left out and `why`.
+[[nodiscard]] std::vector<HotkeyBinding> without_click_through(Platform& p,
+                                                               std::vector<HotkeyBinding> bindings,
+                                                               std::string_view why);
+
 // The log line of a platform that has no global hotkeys at all (Wayland without X11).
 void log_hotkeys_unavailable(Platform& p, std::string_view why);
 

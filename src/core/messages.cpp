@@ -15,15 +15,25 @@ constexpr std::string_view kIntroRuntimeMissing =
     "\n"
     "下面这行是系统报的原始错误：";
 
+constexpr std::string_view kIntroFilesMissing =
+    "程序的文件不全：tarrowin.exe 旁边没有 WebView2Loader.dll。\n"
+    "\n"
+    "如果是在压缩包里直接双击打开的，请先把压缩包里的全部文件解压到同一个文件夹"
+    "（右键压缩包 →「全部解压缩」），再运行解压出来的 tarrowin.exe。\n"
+    "\n"
+    "下面这行是系统报的原始错误：";
+
 std::string log_note(const std::optional<std::string>& log_path) {
     return log_path ? "详细记录已写入：\n" + *log_path : std::string();
 }
 
 }  // namespace
 
-std::string fatal_box_text(bool runtime_found, std::string_view message,
+std::string fatal_box_text(FatalIntro intro, std::string_view message,
                            const std::optional<std::string>& log_path) {
-    std::string text(runtime_found ? kIntroFound : kIntroRuntimeMissing);
+    std::string text(intro == FatalIntro::runtime_found     ? kIntroFound
+                     : intro == FatalIntro::runtime_missing ? kIntroRuntimeMissing
+                                                            : kIntroFilesMissing);
     text += "\n\n";
     text += message;
     text += "\n\n";
@@ -65,6 +75,16 @@ std::vector<std::string> log_header_lines(const LogHeaderFacts& f) {
 
 std::string setup_line(std::string_view shell_word) {
     return std::string(shell_word) + " setup 完成（窗口/WebView 已建）";
+}
+
+std::string runtime_features_line(std::string_view engine, std::string_view version,
+                                  const std::vector<std::string>& missing) {
+    std::string line =
+        std::string(engine) + " 运行时版本 " + (version.empty() ? "取不到" : std::string(version));
+    if (missing.empty()) return line + "，可选接口齐全";
+    line += "，缺少可选接口：";
+    for (std::size_t i = 0; i < missing.size(); ++i) line += (i ? "；" : "") + missing[i];
+    return line;
 }
 
 std::string renderer_choice_line(const std::optional<std::string>& gl_renderer, CompositingReason reason) {
@@ -165,5 +185,10 @@ std::string hotkeys_failed_notice(std::string_view failed, std::string_view sect
 }
 
 std::string hotkeys_unavailable_line(std::string_view why) { return "全局热键不可用：" + std::string(why); }
+
+std::string runtime_disagreement_line(std::string_view scan, std::string_view loader) {
+    return "WebView2 检查不一致：目录扫描 " + std::string(scan) + "，加载器 " + std::string(loader) +
+           "；以加载器为准";
+}
 
 }  // namespace tarrowin

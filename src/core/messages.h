@@ -23,7 +23,21 @@ inline constexpr std::string_view kCopyHint = "（按 Ctrl+C 可复制本框文�
 inline constexpr std::string_view kRuntimeMissingLine = "WebView2 = 未找到（界面会画不出来）";
 
 // intro, two LF, message, two LF, hint, and the log note when a path is known.
-std::string fatal_box_text(bool runtime_found, std::string_view message,
+// Logged when the crash filter had been replaced by something loaded after it, and was put back.
+inline constexpr std::string_view kCrashFilterReclaimed = "崩溃处理被别的模块换掉了，已换回";
+
+// What the start-up failure box says first: how things stand with the web runtime.
+enum class FatalIntro {
+    runtime_found,    // an error the program did not handle
+    runtime_missing,  // how to install the runtime
+    files_missing,    // the program's own files are not beside it (run from inside the zip)
+};
+
+// The log line when the runtime's folder scan (the header's line) and the runtime's loader do
+// not agree; the loader's answer is the one the program goes by.
+std::string runtime_disagreement_line(std::string_view scan, std::string_view loader);
+
+std::string fatal_box_text(FatalIntro intro, std::string_view message,
                            const std::optional<std::string>& log_path);
 
 // "原生崩溃，异常码 0x" + eight upper-case hex digits.
@@ -42,6 +56,10 @@ struct LogHeaderFacts {
 };
 std::vector<std::string> log_header_lines(const LogHeaderFacts& facts);
 std::string setup_line(std::string_view shell_word);
+// The web runtime in use, once its view exists: its own version string, and the optional
+// interfaces it lacks, each named with what its absence costs (none: "可选接口齐全").
+std::string runtime_features_line(std::string_view engine, std::string_view version,
+                                  const std::vector<std::string>& missing);
 inline constexpr std::string_view kLogPageLoadStarted = "页面加载开始";
 inline constexpr std::string_view kLogPageLoadFinished = "页面加载完成";
 inline constexpr std::string_view kLogNormalExit = "程序正常退出";

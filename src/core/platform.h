@@ -37,6 +37,8 @@ public:
     // The web runtime: its log header line, and whether it was found.
     virtual std::string web_runtime_line() = 0;
     virtual bool web_runtime_found() = 0;
+    // Files the program needs beside it are not there (Windows: started from inside the zip).
+    virtual bool program_files_missing() { return false; }
 
     // --- where things are ----------------------------------------------------------------
     virtual std::optional<std::string> executable_path() = 0;

@@ -23,7 +23,10 @@ void report_fatal(std::string_view message) {
     Platform& p = platform();
     append_log_line(p, kFatalLogBanner);
     append_log_line(p, message);
-    const std::string text = fatal_box_text(p.web_runtime_found(), message, log_file_path(p));
+    const FatalIntro intro = p.program_files_missing() ? FatalIntro::files_missing
+                             : p.web_runtime_found()   ? FatalIntro::runtime_found
+                                                       : FatalIntro::runtime_missing;
+    const std::string text = fatal_box_text(intro, message, log_file_path(p));
     const std::string caption(kFatalCaption);
     try {
         std::thread box([&] {

@@ -46,12 +46,16 @@ ShellCallbacks make_callbacks(Platform& p, const Dispatcher& dispatch) {
         append_log_line(p, setup_line(p.shell_word()));
         return std::nullopt;
     });
-    cb.page_load = guarded([&p](PageLoadEvent e) {
+    const auto losses = std::make_shared<RendererLossRule>();
+    cb.page_load = guarded([&p, losses](PageLoadEvent e) {
         append_log_line(p, e == PageLoadEvent::started ? kLogPageLoadStarted : kLogPageLoadFinished);
+        if (e == PageLoadEvent::finished) losses->page_loaded();
     });
-    cb.renderer_lost = guarded([&p, losses = std::make_shared<RendererLossCounter>()](RendererLoss why) {
+    cb.renderer_lost = guarded([&p, losses](RendererLoss why) {
+        const RendererAct act = losses->on_loss(why, RendererLossRule::Clock::now());
+        if (act == RendererAct::ignore) return false;
         append_log_line(p, renderer_loss_line(why));
-        if (!losses->too_many(RendererLossCounter::Clock::now())) return true;
+        if (act == RendererAct::reload) return true;
         report_fatal(kRendererKeepsFailing);
         return false;
     });

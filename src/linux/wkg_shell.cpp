@@ -31,10 +31,10 @@
 #include "linux/linux_crash_watcher.h"
 #include "linux/linux_single_instance.h"
 #include "linux/linux_startup_trace.h"
-#include "linux/wkg_drag_regions.h"
 #include "linux/wkg_engine.h"
 #include "linux/wkg_shell.h"
 #include "shell/bridge_script.h"
+#include "shell/drag_region_script.h"
 
 namespace tarrowin {
 namespace {
@@ -313,7 +313,7 @@ WebKitUserContentManager* make_content_manager(Shell* shell) {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     const std::string post =
         "(m) => window.webkit.messageHandlers." + std::string(kHandler) + ".postMessage(m)";
-    for (const std::string& source : {bridge_script(post, kVersion), std::string(kDragRegionScript)}) {
+    for (const std::string& source : {bridge_script(post, kVersion), drag_region_script(post)}) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -10,12 +10,14 @@ namespace {
 constexpr int kOpenAttempts = 15;
 constexpr DWORD kRetrySleepMs = 20;
 
-// Holds the clipboard open for the lifetime of the object.
+// Holds the clipboard open for the lifetime of the object, for `owner`. The clipboard is opened
+// for a window, never for none: EmptyClipboard makes the opener the owner, and with no owner
+// SetClipboardData fails ("OpenClipboard function", Win32 documentation).
 class OpenClipboardGuard {
 public:
-    OpenClipboardGuard() {
+    explicit OpenClipboardGuard(HWND owner) {
         for (int i = 0; i < kOpenAttempts && !open_; ++i) {
-            open_ = OpenClipboard(nullptr) != FALSE;
+            open_ = OpenClipboard(owner) != FALSE;
             if (!open_) Sleep(kRetrySleepMs);
         }
     }
@@ -61,8 +63,8 @@ CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std:
     return {};
 }
 
-CommandResult win_copy_to_clipboard(const std::string& value) {
-    OpenClipboardGuard clipboard;
+CommandResult win_copy_to_clipboard(HWND owner, const std::string& value) {
+    OpenClipboardGuard clipboard(owner);
     if (!clipboard) return std::unexpected("剪贴板被其他程序占用，请稍后重试");
     EmptyClipboard();
     std::wstring wide = to_wide(value);

@@ -1,5 +1,7 @@
-// The commands' Win32 work, independent of any window (the clipboard, links, portable mode).
+// The commands' Win32 work (the clipboard, links, portable mode).
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -7,7 +9,8 @@
 
 namespace tarrowin {
 
-CommandResult win_copy_to_clipboard(const std::string& value);
+// `owner` (the main window) becomes the clipboard's owner.
+CommandResult win_copy_to_clipboard(HWND owner, const std::string& value);
 CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n);
 CommandResult win_open_url(const std::string& url);
 bool win_is_portable();

@@ -42,21 +42,14 @@ std::optional<HotkeyAction> Win32Hotkeys::action_of(WPARAM id) const {
 
 void Win32OverlayWindow::toggle_visible() {
     // A hidden window keeps its place and its topmost state; shown again it leaves the keyboard
-    // with the game.
-    ShowWindow(hwnd_, IsWindowVisible(hwnd_) ? SW_HIDE : SW_SHOWNOACTIVATE);
+    // with the game. A minimised one (the system menu still offers Minimise, and without a
+    // taskbar button nothing else restores it) comes back as well, in its place before.
+    const bool shown = IsWindowVisible(hwnd_) && !IsIconic(hwnd_);
+    ShowWindow(hwnd_, shown ? SW_HIDE : SW_SHOWNOACTIVATE);
 }
 
-void Win32OverlayWindow::set_click_through(bool on) {
-    // WS_EX_TRANSPARENT alone still takes the clicks on what the window draws; a layered window
-    // with it is skipped by hit-testing altogether, child windows (the web view's) included. A
-    // layered window shows nothing until its attributes are set: fully opaque, the page itself
-    // showing the state.
-    constexpr LONG kThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
-    const LONG ex = GetWindowLongW(hwnd_, GWL_EXSTYLE);
-    SetWindowLongW(hwnd_, GWL_EXSTYLE, on ? ex | kThrough : ex & ~kThrough);
-    if (on) SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
-    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+// Never reached: the shell registers no click-through hotkey here (kNoClickThrough), and the
+// window is never made layered.
+void Win32OverlayWindow::set_click_through(bool) {}
 
 }  // namespace tarrowin

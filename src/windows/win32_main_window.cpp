@@ -18,6 +18,8 @@ void (*g_resize_listener)(HWND) = nullptr;
 void (*g_move_listener)(HWND) = nullptr;
 void (*g_hotkey_listener)(HWND, WPARAM) = nullptr;
 void (*g_activation_listener)(HWND, bool) = nullptr;
+void (*g_visibility_listener)(HWND, bool) = nullptr;
+void (*g_focus_listener)(HWND) = nullptr;
 // The window whose place is stored, and where (keep_window_place).
 HWND g_kept_place = nullptr;
 Platform* g_place_platform = nullptr;
@@ -41,6 +43,35 @@ UINT dpi_of(HWND hwnd) {
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
+// The monitor's effective DPI, else the system's.
+UINT monitor_dpi(HMONITOR mon) {
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static auto fn = user32_or_shcore<GetDpiForMonitorFn>("GetDpiForMonitor");
+    UINT dx = 96, dy = 96;
+    if (mon && fn && SUCCEEDED(fn(mon, 0 /* MDT_EFFECTIVE_DPI */, &dx, &dy))) return dx;
+    return dpi_of(nullptr);
+}
+
+// Windows 11 rounds a frameless window's corners and draws a border line around it, both over
+// the page's own (transparent) corners: neither, here. Earlier systems know neither attribute
+// and refuse them, which changes nothing.
+void drop_system_frame_look(HWND hwnd) {
+    using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    static const auto set = [] {
+        HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return dwm ? reinterpret_cast<SetAttributeFn>(
+                         reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")))
+                   : nullptr;
+    }();
+    if (!set) return;
+    constexpr DWORD kCornerPreference = 33,
+                    kBorderColor = 34;         // DWMWA_WINDOW_CORNER_PREFERENCE, _BORDER_COLOR
+    constexpr int kDoNotRound = 1;             // DWMWCP_DONOTROUND
+    constexpr COLORREF kNoColor = 0xFFFFFFFE;  // DWMWA_COLOR_NONE
+    (void)set(hwnd, kCornerPreference, &kDoNotRound, sizeof kDoNotRound);
+    (void)set(hwnd, kBorderColor, &kNoColor, sizeof kNoColor);
+}
+
 // The window's top-left corner, unless it is minimised (then it sits far off every screen) or
 // maximised (a double click on the title bar does that; its place before is the one to keep).
 void store_place(HWND hwnd) {
@@ -58,6 +89,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_SIZE:
             if (g_resize_listener) g_resize_listener(hwnd);
+            if (g_visibility_listener &&
+                (wp == SIZE_MINIMIZED || wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED))
+                g_visibility_listener(hwnd, wp != SIZE_MINIMIZED && IsWindowVisible(hwnd));
+            return 0;
+        case WM_SHOWWINDOW:
+            if (g_visibility_listener && lp == 0) g_visibility_listener(hwnd, wp && !IsIconic(hwnd));
+            break;
+        case WM_SETFOCUS:
+            if (g_focus_listener) g_focus_listener(hwnd);
             return 0;
         case WM_MOVE:
             if (g_move_listener) g_move_listener(hwnd);
@@ -128,6 +168,8 @@ void set_move_listener(void (*listener)(HWND)) { g_move_listener = listener; }
 void set_hotkey_listener(void (*listener)(HWND, WPARAM)) { g_hotkey_listener = listener; }
 
 void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listener = listener; }
+void set_visibility_listener(void (*listener)(HWND, bool)) { g_visibility_listener = listener; }
+void set_focus_listener(void (*listener)(HWND)) { g_focus_listener = listener; }
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 
@@ -150,12 +192,24 @@ HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at) {
     if (wc.skip_taskbar) ex |= WS_EX_TOOLWINDOW;
     DWORD style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     if (wc.resizable) style |= WS_THICKFRAME;
-    const double scale = dpi_of(nullptr) / 96.0;
-    HWND hwnd =
-        CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, at ? at->x : CW_USEDEFAULT,
-                        at ? at->y : CW_USEDEFAULT, static_cast<int>(std::lround(wc.width * scale)),
-                        static_cast<int>(std::lround(wc.height * scale)), nullptr, nullptr, self, nullptr);
+    // Sized for the monitor it is created on: a per-monitor aware window that starts on a monitor
+    // of another scale than the system's gets no WM_DPICHANGED, and would keep a size made for
+    // the system's scale. Where the system places it, the monitor is known only afterwards.
+    const auto device = [&](double logical, UINT dpi) {
+        return static_cast<int>(std::lround(logical * dpi / 96.0));
+    };
+    UINT dpi = monitor_dpi(at ? MonitorFromPoint({at->x, at->y}, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    HWND hwnd = CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style,
+                                at ? at->x : CW_USEDEFAULT, at ? at->y : CW_USEDEFAULT, device(wc.width, dpi),
+                                device(wc.height, dpi), nullptr, nullptr, self, nullptr);
     if (!hwnd) return nullptr;
+    drop_system_frame_look(hwnd);
+    if (const UINT now = dpi_of(hwnd); now != dpi) {
+        dpi = now;
+        SetWindowPos(hwnd, nullptr, 0, 0, device(wc.width, dpi), device(wc.height, dpi),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // The frame is computed once before WM_NCCALCSIZE can be answered: compute it again.
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -199,16 +253,23 @@ std::optional<MonitorFacts> Win32CommandHost::monitor() {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     if (!mon || !GetMonitorInfoW(mon, &mi)) return std::nullopt;
-    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static auto fn = user32_or_shcore<GetDpiForMonitorFn>("GetDpiForMonitor");
-    UINT dx = 96, dy = 96;
-    if (!fn || FAILED(fn(mon, 0, &dx, &dy))) dx = dpi_of(hwnd_);
     const RECT& r = mi.rcMonitor;
-    return MonitorFacts{r.right - r.left, r.bottom - r.top, dx / 96.0};
+    return MonitorFacts{r.right - r.left, r.bottom - r.top, monitor_dpi(mon) / 96.0};
 }
 
-// WebView2 moves the window itself over "-webkit-app-region: drag" (non-client regions on).
-void Win32CommandHost::begin_drag() {}
+// WebView2 moves the window itself over "-webkit-app-region: drag" where it has non-client
+// regions; an older runtime runs the drag-region script instead, whose press comes here, and
+// the system's own move loop takes over as if the press had landed on a caption.
+void Win32CommandHost::begin_drag() {
+    // The press may be over already (the message comes after it): a move started then would
+    // follow the pointer until the next click.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if (!(GetAsyncKeyState(button) & 0x8000)) return;
+    POINT at{};
+    GetCursorPos(&at);
+    ReleaseCapture();  // the web view's, taken with the press
+    PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+}
 
 // The web view covers the whole window, border included, so the page's edge-resize script
 // (shell/edge_resize_script.h) reports a press on the border, and the system's own sizing loop
@@ -229,7 +290,7 @@ void Win32CommandHost::begin_resize(WindowEdge edge) {
 }
 
 CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
-    return win_copy_to_clipboard(value);
+    return win_copy_to_clipboard(hwnd_, value);
 }
 
 void Win32CommandHost::close_window() {

@@ -40,6 +40,11 @@ void set_hotkey_listener(void (*listener)(HWND, WPARAM));
 
 // Called with the main window whenever it becomes the active window (true) or stops being it.
 void set_activation_listener(void (*listener)(HWND, bool active));
+// Called with the main window whenever the player can see it again (true) or no longer can:
+// minimised, hidden (the hide hotkey), restored or shown.
+void set_visibility_listener(void (*listener)(HWND, bool visible));
+// Called with the main window whenever it gets the keyboard focus (activation, Alt+Tab).
+void set_focus_listener(void (*listener)(HWND));
 
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);

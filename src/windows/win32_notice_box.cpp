@@ -30,6 +30,10 @@ DWORD WINAPI raise_box(void* param) {
 }  // namespace
 
 void show_win32_notice_box(std::string_view caption, std::string_view text) {
+    // Every box ends the program, and while it is open the main window's thread may wait for it:
+    // the system would then put its "not responding" ghost of the topmost overlay in its place,
+    // over the box. The program has nothing to do after a box but end.
+    DisableProcessWindowsGhosting();
     const std::wstring wcaption = to_wide(caption), wtext = to_wide(text);
     auto* copy = new std::wstring(wcaption);
     if (HANDLE raiser = CreateThread(nullptr, 0, raise_box, copy, 0, nullptr)) CloseHandle(raiser);

@@ -85,7 +85,14 @@ std::string Win32Platform::web_runtime_line() {
     return std::string(kRuntimeMissingLine);
 }
 
-bool Win32Platform::web_runtime_found() { return find_webview2_runtime().has_value(); }
+// The loader's answer where there is a loader to ask: it is what environment creation goes by.
+bool Win32Platform::web_runtime_found() {
+    const LoaderAnswer loader = ask_webview2_loader();
+    if (loader.kind != LoaderAnswer::Kind::no_loader) return loader.kind == LoaderAnswer::Kind::found;
+    return find_webview2_runtime().has_value();
+}
+
+bool Win32Platform::program_files_missing() { return !webview2_loader_present(); }
 
 std::optional<std::string> Win32Platform::executable_path() {
     const std::wstring p = module_path();

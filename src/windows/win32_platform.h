@@ -12,6 +12,7 @@ public:
     std::string_view shell_word() const override { return "WebView2"; }
     std::string web_runtime_line() override;
     bool web_runtime_found() override;
+    bool program_files_missing() override;
     std::optional<std::string> executable_path() override;
     std::string_view path_separators() const override { return "\\/"; }
     std::optional<std::string> user_state_folder() override;
@@ -39,5 +40,8 @@ inline constexpr unsigned long kCrashFilterStackGuarantee = 64ul * 1024;
 // Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).
 void show_win32_notice_box(std::string_view caption, std::string_view text);
 void install_win32_crash_filter();
+// Puts the crash filter back when something loaded since (a library of the web runtime, a
+// program's injected module) has set its own; true when it had to.
+[[nodiscard]] bool reclaim_win32_crash_filter();
 
 }  // namespace tarrowin

@@ -3,15 +3,21 @@
 #include <shlwapi.h>
 
 #include <set>
+#include <vector>
 
 #include "core/bridge.h"
+#include "core/log.h"
+#include "core/messages.h"
 #include "core/serve.h"
 #include "diag/diagnostics.h"
 #include "shell/bridge_script.h"
+#include "shell/drag_region_script.h"
 #include "shell/edge_resize_script.h"
 #include "windows/win32_com.h"
 #include "windows/win32_main_window.h"
+#include "windows/win32_platform.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_runtime_check.h"
 #include "windows/wv2_sdk.h"
 
 namespace tarrowin {
@@ -44,6 +50,10 @@ struct WebView {
     ComPtr<ICoreWebView2> view;
     std::set<UINT64> refused_navigations;
     bool memory_low = false;  // the memory target last asked of the runtime
+    bool visible = true;      // the view's visibility last told the runtime (its default: visible)
+    // The runtime lacks non-client regions: the page's drag regions go through the bridge.
+    bool drag_by_bridge = false;
+    std::vector<std::string> missing;  // optional interfaces the runtime lacks, for the log
     // Held "listen" calls are answered as every reply is, by a message carrying their id.
     HostMessages messages{post_to_page};
 };
@@ -187,13 +197,18 @@ bool configure_settings(ICoreWebView2* view) {
         !succeeded(settings->put_IsStatusBarEnabled(FALSE), "put_IsStatusBarEnabled"))
         return false;
     ComPtr<ICoreWebView2Settings5> s5;
-    if (query(settings.get(), s5) && !succeeded(s5->put_IsPinchZoomEnabled(FALSE), "put_IsPinchZoomEnabled"))
-        return false;
-    // "-webkit-app-region: drag" moves the window only with non-client regions on.
+    if (!query(settings.get(), s5)) g_web.missing.emplace_back("ICoreWebView2Settings5（捏合缩放关不掉）");
+    else if (!succeeded(s5->put_IsPinchZoomEnabled(FALSE), "put_IsPinchZoomEnabled")) return false;
+    // "-webkit-app-region: drag" moves the window only with non-client regions on; a runtime too
+    // old to have them gets the drag-region script, which starts the move through the bridge.
     ComPtr<ICoreWebView2Settings9> s9;
-    if (query(settings.get(), s9) &&
-        !succeeded(s9->put_IsNonClientRegionSupportEnabled(TRUE), "put_IsNonClientRegionSupportEnabled"))
+    if (!query(settings.get(), s9)) {
+        g_web.drag_by_bridge = true;
+        g_web.missing.emplace_back("ICoreWebView2Settings9（标题栏拖动改走页面脚本）");
+    } else if (!succeeded(s9->put_IsNonClientRegionSupportEnabled(TRUE),
+                          "put_IsNonClientRegionSupportEnabled")) {
         return false;
+    }
     return true;
 }
 
@@ -287,8 +302,9 @@ bool configure(ICoreWebView2* view) {
     if (!subscribed) return false;
     std::string scripts = bridge_script(kPostExpr, kVersion);
     // The web view covers the window's border: the page reports presses on it (no reply).
-    if (g_web.config->window.resizable)
-        scripts += edge_resize_script("(text) => window.chrome.webview.postMessage(text)");
+    constexpr char kPost[] = "(text) => window.chrome.webview.postMessage(text)";
+    if (g_web.config->window.resizable) scripts += edge_resize_script(kPost);
+    if (g_web.drag_by_bridge) scripts += drag_region_script(kPost);
     const std::wstring script = to_wide(scripts);
     auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         [](HRESULT hr, LPCWSTR) {
@@ -316,21 +332,36 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     controller->AddRef();
     g_web.controller.reset(controller);
     ComPtr<ICoreWebView2Controller2> c2;
-    if (query(controller, c2) && !succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}),
-                                            "put_DefaultBackgroundColor"))
+    if (!query(controller, c2))
+        g_web.missing.emplace_back("ICoreWebView2Controller2（背景只靠环境变量透明）");
+    else if (!succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}),
+                        "put_DefaultBackgroundColor"))
         return S_OK;
     // Files dropped on the window must not reach the page (nor navigate the view to them).
     ComPtr<ICoreWebView2Controller4> c4;
-    if (query(controller, c4) && !succeeded(c4->put_AllowExternalDrop(FALSE), "put_AllowExternalDrop"))
-        return S_OK;
+    if (!query(controller, c4))
+        g_web.missing.emplace_back("ICoreWebView2Controller4（拖进窗口的文件挡不住）");
+    else if (!succeeded(c4->put_AllowExternalDrop(FALSE), "put_AllowExternalDrop")) return S_OK;
     resize_web_view(g_web.hwnd);
+    if ((!IsWindowVisible(g_web.hwnd) || IsIconic(g_web.hwnd)) && SUCCEEDED(controller->put_IsVisible(FALSE)))
+        g_web.visible = false;
     if (!succeeded(controller->get_CoreWebView2(g_web.view.put()), "get_CoreWebView2")) return S_OK;
     if (!g_web.view) {
         fail("the web view has no CoreWebView2");
         return S_OK;
     }
+    // The runtime's libraries are loaded now; a crash filter one of them set would leave a crash
+    // without its box.
+    if (reclaim_win32_crash_filter()) append_log_line(kCrashFilterReclaimed);
+    ComPtr<ICoreWebView2_19> v19;
+    if (!query(g_web.view.get(), v19)) g_web.missing.emplace_back("ICoreWebView2_19（内存目标设不了）");
     // The window may have lost its activation before the view existed.
-    if (configure(g_web.view.get())) set_memory_target(GetActiveWindow() != g_web.hwnd);
+    if (!configure(g_web.view.get())) return S_OK;
+    set_memory_target(GetActiveWindow() != g_web.hwnd);
+    LPWSTR version = nullptr;
+    const std::string v =
+        SUCCEEDED(g_web.env->get_BrowserVersionString(&version)) ? to_utf8(take_co_string(version)) : "";
+    append_log_line(runtime_features_line("WebView2", v, g_web.missing));
     return S_OK;
 }
 
@@ -356,21 +387,18 @@ std::wstring user_data_folder() {
     return base + L"\\" + to_wide(kProductName) + L"\\WebView2";
 }
 
-// The loader library comes from the executable's own folder and nowhere else: no search path,
-// no current directory, where a planted copy could be picked up. Its own imports come from the
-// system folder.
-HMODULE load_loader(std::string* error) {
-    const std::wstring exe = module_path();
-    const auto slash = exe.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) {
-        *error = "WebView2Loader.dll: the program's own folder is unknown";
-        return nullptr;
-    }
-    const std::wstring path = exe.substr(0, slash + 1) + L"WebView2Loader.dll";
-    HMODULE m = LoadLibraryExW(path.c_str(), nullptr,
-                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!m) *error = "WebView2Loader.dll: " + system_error_text(GetLastError());
-    return m;
+// The header's line comes from the folder scan; where the loader (which environment creation
+// asks too) says otherwise, the log names both, and the loader's answer is the one that counts.
+void log_runtime_check_disagreement() {
+    const auto scan = find_webview2_runtime();
+    const LoaderAnswer loader = ask_webview2_loader();
+    if (loader.kind == LoaderAnswer::Kind::no_loader ||
+        scan.has_value() == (loader.kind == LoaderAnswer::Kind::found))
+        return;
+    append_log_line(runtime_disagreement_line(scan ? "找到 " + to_utf8(*scan) : std::string("未找到"),
+                                              loader.kind == LoaderAnswer::Kind::found
+                                                  ? "找到 " + loader.detail
+                                                  : "未找到（" + loader.detail + "）"));
 }
 
 }  // namespace
@@ -394,13 +422,25 @@ void follow_main_window() {
     set_activation_listener([](HWND hwnd, bool active) {
         if (hwnd == g_web.hwnd) set_memory_target(!active);
     });
+    // Minimised or hidden, the page need not draw (the runtime stops rendering and may throttle).
+    set_visibility_listener([](HWND hwnd, bool visible) {
+        if (!g_web.controller || hwnd != g_web.hwnd || visible == g_web.visible) return;
+        if (SUCCEEDED(g_web.controller->put_IsVisible(visible))) g_web.visible = visible;
+    });
+    // The keyboard goes on to the page (Alt+Tab, a click on the window): the window itself does
+    // nothing with it.
+    set_focus_listener([](HWND hwnd) {
+        if (g_web.controller && hwnd == g_web.hwnd)
+            (void)g_web.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    });
 }
 
 std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
                                           const ShellCallbacks& callbacks) {
     std::string error;
-    HMODULE loader = load_loader(&error);
+    HMODULE loader = load_webview2_loader(&error);
     if (!loader) return error;
+    log_runtime_check_disagreement();
     using CreateFn = decltype(&CreateCoreWebView2EnvironmentWithOptions);
     auto create = reinterpret_cast<CreateFn>(
         reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
@@ -408,6 +448,11 @@ std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
     g_web.hwnd = hwnd;
     g_web.config = &config;
     g_web.callbacks = &callbacks;
+    // Transparent from the view's first frame: the controller's own setting comes only once the
+    // view exists, after the runtime has drawn its default white into it. The variable is read
+    // when the controller is made, on every runtime version ("CoreWebView2ControllerOptions.
+    // DefaultBackgroundColor", which names it as the older way and keeps it supported).
+    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
     const std::wstring folder = user_data_folder();
     auto* done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(on_environment);
     const HRESULT hr = create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);

@@ -57,8 +57,8 @@ void start_hotkeys(HWND main, const AppConfig& config) {
     g_overlay.keys = std::make_unique<Win32Hotkeys>(main);
     set_hotkey_listener(on_hotkey);
     register_hotkeys(
-        platform(), config.hotkeys, [](const HotkeyBinding& b) { return g_overlay.keys->grab(b); },
-        page_messages());
+        platform(), without_click_through(platform(), config.hotkeys, kNoClickThrough),
+        [](const HotkeyBinding& b) { return g_overlay.keys->grab(b); }, page_messages());
 }
 
 }  // namespace

@@ -203,6 +203,21 @@ TEST(HotkeyRegistration, FailuresAreLoggedWithTheReasonAndThePageToldOnce) {
     EXPECT_EQ(log_lines(w), (std::vector<std::string>{"全局热键不可用：Wayland"}));
 }
 
+TEST(HotkeyRegistration, APlatformWithoutClickThroughLeavesItOutAndLogsWhy) {
+    MemoryPlatform p = logging_platform();
+    const auto kept = without_click_through(
+        p, hotkeys_from_settings(p, SettingsFile::parse("[hotkeys]\nclick_through = Ctrl+F2\n")), "原因");
+    EXPECT_EQ(texts(kept), (std::vector<std::string>{"hide Ctrl+Alt+H"}));
+    EXPECT_EQ(log_lines(p), (std::vector<std::string>{"鼠标穿透开/关不可用，不注册它的热键：原因"}));
+
+    // Turned off in the settings: nothing left out, nothing to say.
+    MemoryPlatform q = logging_platform();
+    const auto off = without_click_through(
+        q, hotkeys_from_settings(q, SettingsFile::parse("[hotkeys]\nclick_through = none\n")), "原因");
+    EXPECT_EQ(texts(off), (std::vector<std::string>{"hide Ctrl+Alt+H"}));
+    EXPECT_FALSE(q.files.contains(kLog));
+}
+
 TEST(HotkeyActions, HideTogglesTheWindowClickThroughTogglesItAndTellsThePage) {
     struct Recording : OverlayWindow {
         std::vector<std::string> calls;

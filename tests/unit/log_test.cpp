@@ -56,6 +56,13 @@ TEST(Log, Header) {
     EXPECT_EQ(setup_line("WebKitGTK"), "WebKitGTK setup 完成（窗口/WebView 已建）");
 }
 
+TEST(Log, RuntimeFeaturesNameTheVersionAndWhatIsMissing) {
+    EXPECT_EQ(runtime_features_line("WebView2", "131.0.2903.86", {}),
+              "WebView2 运行时版本 131.0.2903.86，可选接口齐全");
+    EXPECT_EQ(runtime_features_line("WebView2", "", {"A（a）", "B（b）"}),
+              "WebView2 运行时版本 取不到，缺少可选接口：A（a）；B（b）");
+}
+
 TEST(LogPlace, BesideTheExecutableElseTheStateFolderElseTemp) {
     struct Case {
         const char* name;

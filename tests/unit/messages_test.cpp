@@ -107,3 +107,16 @@ TEST(CrashBox, TheCodeLineIsTheSameInTheBoxAndTheLog) {
 TEST(InternalError, TheReportStartsWithWhereItHappened) {
     EXPECT_EQ(internal_error_message("src/a.cpp", 12, 5, "bad"), "src/a.cpp:12:5\nbad");
 }
+
+// Run straight from the zip, the loader is not beside the program: the box asks for the whole zip
+// to be extracted, and still gives the system's own error after its intro.
+TEST(FatalBox, AMissingLoaderAsksForTheWholeZipToBeExtractedFirst) {
+    const std::string text = fatal_box_text(FatalIntro::files_missing, "m", std::nullopt);
+    EXPECT_NE(text.find("WebView2Loader.dll"), std::string::npos) << text;
+    EXPECT_NE(text.find("全部文件解压"), std::string::npos) << text;
+    EXPECT_NE(text.find("下面这行是系统报的原始错误：\n\nm\n\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("WebView2 Evergreen"), std::string::npos) << "not the missing-runtime advice";
+    const std::string line = runtime_disagreement_line("未找到", "找到 131.0.2903.86");
+    EXPECT_NE(line.find("未找到"), std::string::npos);
+    EXPECT_NE(line.find("131.0.2903.86"), std::string::npos);
+}

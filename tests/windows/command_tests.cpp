@@ -73,23 +73,40 @@ struct Holder {
     }
 };
 
+// The window a copy is made for, as the main window is in the program.
+HWND owner_window() {
+    static HWND w =
+        CreateWindowW(L"STATIC", L"overlay", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    return w;
+}
+
+// A copy for the window; a successful one must leave the window as the clipboard's owner (with
+// no owner, the real system refuses SetClipboardData, which wine lets through).
+CommandResult copy(const std::string& text) {
+    auto done = win_copy_to_clipboard(owner_window(), text);
+    if (done) {
+        EXPECT_EQ(GetClipboardOwner(), owner_window()) << "copied without an owner: " << text;
+    }
+    return done;
+}
+
 }  // namespace
 
 TEST(Clipboard, AsciiTripleLeavesUnicodeAndPlainText) {
-    ASSERT_TRUE(win_copy_to_clipboard("1016,1904,-756").has_value());
+    ASSERT_TRUE(copy("1016,1904,-756").has_value());
     EXPECT_EQ(unicode_text(), L"1016,1904,-756");
     EXPECT_EQ(ansi_text(), "1016,1904,-756");
     EXPECT_TRUE(placed_before_synthesised(CF_TEXT));
 }
 
 TEST(Clipboard, ChineseTextLeavesUnicodeOnly) {
-    ASSERT_TRUE(win_copy_to_clipboard("宝箱 76,1293").has_value());
+    ASSERT_TRUE(copy("宝箱 76,1293").has_value());
     EXPECT_EQ(unicode_text(), L"宝箱 76,1293");
     EXPECT_FALSE(placed_before_synthesised(CF_TEXT));
 }
 
 TEST(Clipboard, EmptyTextIsOneZeroUnitInATwoByteBlock) {
-    ASSERT_TRUE(win_copy_to_clipboard("").has_value());
+    ASSERT_TRUE(copy("").has_value());
     SIZE_T size = 0;
     EXPECT_EQ(unicode_text(&size), L"");
     EXPECT_EQ(size, 2u);
@@ -98,17 +115,16 @@ TEST(Clipboard, EmptyTextIsOneZeroUnitInATwoByteBlock) {
 }
 
 TEST(Clipboard, BusyForHalfASecondFailsAndLeavesThePreviousContent) {
-    ASSERT_TRUE(win_copy_to_clipboard("before").has_value());
+    ASSERT_TRUE(copy("before").has_value());
     Holder other(500);
-    EXPECT_EQ(win_copy_to_clipboard("after"),
-              std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")));
+    EXPECT_EQ(copy("after"), std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")));
     WaitForSingleObject(other.pi.hProcess, 10000);
     EXPECT_EQ(unicode_text(), L"before");
 }
 
 TEST(Clipboard, ReleasedWithinTheRetriesSucceeds) {
     Holder other(100);
-    EXPECT_TRUE(win_copy_to_clipboard("1016,1904,-756").has_value());
+    EXPECT_TRUE(copy("1016,1904,-756").has_value());
     WaitForSingleObject(other.pi.hProcess, 10000);
     EXPECT_EQ(unicode_text(), L"1016,1904,-756");
 }

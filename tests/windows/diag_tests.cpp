@@ -103,7 +103,8 @@ TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
     Child c(temp_dir(L"crash"), L"--crash");
     HWND box = c.find_box(L"Tarrowin - 崩溃");
     ASSERT_TRUE(box);
-    for (int i = 0; i < 40 && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST); ++i) Sleep(50);
+    EXPECT_NE(GetWindowThreadProcessId(box, nullptr), c.pi.dwThreadId) << "shown from a fresh thread";
+    for (int i = 0; i < 200 && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST); ++i) Sleep(50);
     EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
     const std::string text = c.read_and_ok(box);
     const std::string log_path = to_utf8(c.dir + L"\\" + kLogName);
@@ -192,9 +193,47 @@ TEST(Runtime, FirstDigitNamedEntryUnderTheBasesWins) {
     EXPECT_EQ(Win32Platform().web_runtime_line(), "WebView2 = " + to_utf8(app) + "\\131.0.2903.86");
 }
 
+// The stand-in runtime's loader library, beside this test program.
+std::wstring standin_loader() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1) + L"WebView2Loader.dll";
+}
+
+// The first paragraph goes by the loader's answer where there is a loader (the folder scan finds
+// nothing in these folders), and asks for the whole zip to be extracted where there is none.
+TEST(Fatal, TheIntroGoesByTheLoaderOrAsksForTheFilesWhenItIsMissing) {
+    struct Case {
+        bool loader;
+        const wchar_t* env;
+        const char* intro;
+    } cases[] = {
+        {false, L"", "程序的文件不全：tarrowin.exe 旁边没有 WebView2Loader.dll。"},
+        {true, L";TARROWIN_STANDIN_NO_RUNTIME=1", "这台电脑上没找到 WebView2 运行时，界面画不出来。"},
+        {true, L"", "程序遇到了没能处理的错误。\n\nFailed to setup app: probe"},
+    };
+    for (const auto& k : cases) {
+        const std::wstring dir = temp_dir(L"intro");
+        if (k.loader) {
+            ASSERT_TRUE(CopyFileW(standin_loader().c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+        }
+        Child c(dir, L"--fatal",
+                L"ProgramFiles(x86)=" + dir + L";ProgramFiles=" + dir + L";LOCALAPPDATA=" + dir + k.env);
+        HWND box = c.find_box(L"Tarrowin - 启动失败");
+        ASSERT_TRUE(box) << k.intro;
+        const std::string text = c.read_and_ok(box);
+        EXPECT_EQ(text.rfind(k.intro, 0), 0u) << text;
+        EXPECT_EQ(c.exit_code(), 1u);
+    }
+}
+
 TEST(Fatal, ReportEndsWithExitCodeOneAfterTheBox) {
     const std::wstring dir = temp_dir(L"fatal");
-    Child c(dir, L"--fatal", L"ProgramFiles(x86)=" + dir + L";ProgramFiles=" + dir + L";LOCALAPPDATA=" + dir);
+    ASSERT_TRUE(CopyFileW(standin_loader().c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
+    Child c(dir, L"--fatal",
+            L"ProgramFiles(x86)=" + dir + L";ProgramFiles=" + dir + L";LOCALAPPDATA=" + dir +
+                L";TARROWIN_STANDIN_NO_RUNTIME=1");
     HWND box = c.find_box(L"Tarrowin - 启动失败");
     ASSERT_TRUE(box);
     const std::string text = c.read_and_ok(box);

@@ -1,6 +1,6 @@
 // The hotkeys on Win32 with real calls under wine: RegisterHotKey for the main window, a real
-// key press arriving as WM_HOTKEY, and what the hotkeys do to the window (hiding, the extended
-// styles of click-through and the hit-testing they change).
+// key press arriving as WM_HOTKEY, and what the hotkeys do to the window (hiding and showing;
+// click-through, which Windows does not get, never touching its styles).
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -106,32 +106,19 @@ TEST(Win32Hotkeys, HeldByTheMainWindowRefusedToAnyOtherPressedAsWmHotkeyAndFreed
     DestroyWindow(other);
 }
 
-TEST(Win32OverlayWindow, ClickThroughSetsAndClearsTheExtendedStylesAndHitTesting) {
+// A layered window would show the page's transparent pixels white: the window never becomes
+// one, and keeps taking the clicks.
+TEST(Win32OverlayWindow, ClickThroughNeverMakesTheWindowLayered) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
     SetWindowPos(w, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pump_until([] { return false; }, 200);
     Win32OverlayWindow overlay(w);
-    constexpr LONG kThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
-    const auto ex = [&] { return GetWindowLongW(w, GWL_EXSTYLE); };
-    EXPECT_EQ(ex() & kThrough, 0);
-    EXPECT_EQ(found_at_centre(w), w);
-
-    overlay.set_click_through(true);
-    EXPECT_EQ(ex() & kThrough, kThrough);
-    EXPECT_TRUE(ex() & WS_EX_TOPMOST) << "still on top";
-    EXPECT_TRUE(IsWindowVisible(w));
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
-    EXPECT_EQ(alpha, 255) << "a layered window shows nothing until its attributes are set";
-    EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
-    EXPECT_NE(found_at_centre(w), w) << "hit-testing passes through the window";
-
-    overlay.set_click_through(false);
-    EXPECT_EQ(ex() & kThrough, 0);
-    EXPECT_TRUE(ex() & WS_EX_TOPMOST);
-    EXPECT_EQ(found_at_centre(w), w);
+    for (bool on : {true, false}) {
+        overlay.set_click_through(on);
+        EXPECT_EQ(GetWindowLongW(w, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TRANSPARENT), 0) << on;
+        EXPECT_EQ(found_at_centre(w), w) << on;
+    }
     DestroyWindow(w);
 }
 
@@ -156,6 +143,19 @@ TEST(Win32OverlayWindow, HiddenAndShownAgainInPlaceOnTopWithoutTakingTheForegrou
     EXPECT_TRUE(EqualRect(&before, &after));
     EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_NE(GetForegroundWindow(), w) << "the game keeps the keyboard";
+
+    // Minimised from its system menu, it has no taskbar button to come back by: the hotkey
+    // brings it back, where it was.
+    ShowWindow(w, SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(IsIconic(w));
+    overlay.toggle_visible();
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    GetWindowRect(w, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    // Whether the game keeps the keyboard here only Windows can tell: SW_SHOWNOACTIVATE restores
+    // without activating there, as documented, while wine activates a window it restores
+    // (docs/windows-checklist.md, step 9).
     DestroyWindow(game);
     DestroyWindow(w);
 }

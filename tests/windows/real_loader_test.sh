@@ -17,6 +17,13 @@ wineboot --init >/dev/null 2>&1
 check "the fresh prefix has no WebView2 runtime" \
   '! ls "$WINEPREFIX/drive_c/Program Files (x86)/Microsoft/EdgeWebView" >/dev/null 2>&1'
 
+# Notepad on older Windows 10 reads a file without a byte-order mark as the ANSI code page and
+# shows LF-only lines as one: the read-me has both.
+check "the read-me starts with a UTF-8 byte-order mark" '[ "$(head -c 3 "$app/README.txt" | od -An -tx1 | tr -d " ")" = efbbbf ]'
+readme_lines=$(wc -l < "$app/README.txt") readme_crlf=$(grep -c $'\r$' "$app/README.txt")
+check "every line of the read-me ends in CRLF" '[ "$readme_lines" -gt 10 ] && [ "$readme_crlf" = "$readme_lines" ]'
+check "the read-me says up front that most coordinates are stand-ins" 'head -c 300 "$app/README.txt" | grep -q "大部分坐标还没有在游戏里核对过"'
+
 (cd "$app" && wine tarrowin.exe) &
 exe=$!
 wine "$probe" "Tarrowin - 启动失败" "$work/box.txt" 60

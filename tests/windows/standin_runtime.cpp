@@ -127,11 +127,11 @@ const Vtbl* make_vtable(Fill fill) {
 }
 
 template <class T>
-T* make(const char* name, const void* vtbl, std::initializer_list<const IID*> iids) {
+T* make(const char* name, const void* vtbl, std::vector<const IID*> iids) {
     auto* t = new T;
     t->vtbl = vtbl;
     t->name = name;
-    t->iids = iids;
+    t->iids = std::move(iids);
     t->destroy = [](Base* b) { delete static_cast<T*>(b); };
     return t;
 }
@@ -146,11 +146,13 @@ void add_ref(I* p) {
 }
 
 // What the real runtime refuses of any call, and the failures a test asked for.
+bool g_closed = false;  // the controller was closed: every later call fails
 HRESULT refusal(const char* call) {
     if (GetCurrentThreadId() != g_thread) {
         note("wrongThread", call);
         return RPC_E_WRONG_THREAD;
     }
+    if (g_closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     const auto f = g_failures.find(call);
     return f == g_failures.end() ? S_OK : f->second;
 }
@@ -176,6 +178,13 @@ struct Handlers {
     ICoreWebView2ProcessFailedEventHandler* process_failed = nullptr;
 } g_handlers;
 int g_renderer_losses = 0;  // renderer crashes still to come, one after each page load
+// TARROWIN_STANDIN_MINIMAL: an old runtime, whose objects answer only their base interfaces.
+bool g_minimal = false;
+// The interfaces an object answers: all of them, or only the first (the base) for an old runtime.
+std::vector<const IID*> answered(std::initializer_list<const IID*> all) {
+    if (g_minimal) return {*all.begin()};
+    return all;
+}
 
 template <class H>
 HRESULT keep(const char* call, H*& slot, H* h, EventRegistrationToken* token) {
@@ -387,6 +396,24 @@ const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
 struct View;
 View* g_view = nullptr;  // the one web view
 
+// The resource filters added, as the runtime applies them: a request raises WebResourceRequested
+// only when its whole URI matches a filter's pattern, where "*" stands for any run of characters
+// (none included) and "?" for one character; there are no other special characters.
+std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> g_filters;
+bool wildcard_match(const wchar_t* p, const wchar_t* s) {
+    if (!*p) return !*s;
+    if (*p == L'*') return wildcard_match(p + 1, s) || (*s && wildcard_match(p, s + 1));
+    return *s && (*p == L'?' || *p == *s) && wildcard_match(p + 1, s + 1);
+}
+bool filtered(const std::wstring& uri) {
+    for (const auto& [pattern, context] : g_filters)
+        if ((context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL ||
+             context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT) &&
+            wildcard_match(pattern.c_str(), uri.c_str()))
+            return true;
+    return false;
+}
+
 struct ProcessFailedArgs : Base {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
     COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
@@ -413,7 +440,7 @@ const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
 void raise_process_failed(int kind, int reason) {
     auto* args = make<ProcessFailedArgs>(
         "ProcessFailedEventArgs", process_failed_args_vtable(),
-        {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2});
+        answered({&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}));
     args->kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind);
     args->reason = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason);
     note("processFailed", std::to_string(kind) + "/" + std::to_string(reason));
@@ -424,7 +451,49 @@ void raise_process_failed(int kind, int reason) {
     release(args);
 }
 
+// A hung renderer, as the runtime reports one: unresponsive again every `every` ms for as long
+// as it hangs; a navigation asked for meanwhile completes only once it answers again.
+struct Hang {
+    bool on = false;
+    DWORD ends = 0;  // GetTickCount
+    UINT every = 300;
+    std::vector<std::wstring> deferred;
+    int after_first_load_ms = 0;  // TARROWIN_STANDIN_HANG_MS: a hang that begins after the first load
+} g_hang;
+bool run_navigation(const std::wstring& uri);
+
+void CALLBACK hang_tick(HWND, UINT, UINT_PTR id, DWORD) {
+    if (static_cast<LONG>(GetTickCount() - g_hang.ends) >= 0) {
+        KillTimer(g_queue, id);
+        g_hang.on = false;
+        note("hangs", "ended");
+        for (const auto& uri : std::exchange(g_hang.deferred, {})) run_navigation(uri);
+        return;
+    }
+    raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+}
+
+void start_hang(int ms, UINT every) {
+    g_hang.on = true;
+    g_hang.ends = GetTickCount() + static_cast<DWORD>(ms);
+    g_hang.every = every;
+    note("hangs", "began");
+    raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+    SetTimer(g_queue, 0x4A46, every, hang_tick);
+}
+
+// The runtime's answer to Navigate: later, and not before a hung renderer answers again.
+void navigate_later(const std::wstring& uri) {
+    later([uri] {
+        if (g_hang.on) g_hang.deferred.push_back(uri);
+        else run_navigation(uri);
+    });
+}
+
 struct View : Base {
+    bool document = false;  // a document is there to take messages
     std::wstring source;
     UINT64 next_navigation = 0;
     COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_target = COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
@@ -437,23 +506,28 @@ bool run_navigation(const std::wstring& uri) {
                                      {&IID_ICoreWebView2NavigationStartingEventArgs});
     start->uri = uri;
     start->id = ++g_view->next_navigation;
+    const bool had_document = g_view->document;
     if (g_handlers.starting)
         g_handlers.starting->lpVtbl->Invoke(
             g_handlers.starting, reinterpret_cast<ICoreWebView2*>(g_view),
             reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(start));
     const bool cancelled = start->cancel;
+    if (!cancelled) g_view->document = false;  // the old one is going; the new one comes with completion
     auto* done = make<CompletedArgs>("NavigationCompletedEventArgs", completed_args_vtable(),
                                      {&IID_ICoreWebView2NavigationCompletedEventArgs});
     done->id = start->id;
     done->success = !cancelled;
     release(start);
     if (!cancelled) g_view->source = uri;
+    g_view->document = cancelled ? had_document : true;
     note("navigations", to_utf8(uri) + (cancelled ? " cancelled" : " loaded"));
     if (g_handlers.completed)
         g_handlers.completed->lpVtbl->Invoke(
             g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
             reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
     release(done);
+    if (!cancelled && g_hang.after_first_load_ms > 0)
+        later([ms = std::exchange(g_hang.after_first_load_ms, 0)] { start_hang(ms, g_hang.every); });
     if (!cancelled && g_renderer_losses > 0) {
         --g_renderer_losses;
         later([] {
@@ -468,11 +542,13 @@ const ICoreWebView2_19Vtbl* view_vtable() {
     static const auto* table = make_vtable<ICoreWebView2_19Vtbl>([](ICoreWebView2_19Vtbl& v) {
         v.get_Settings = [](ICoreWebView2_19*, ICoreWebView2Settings** out) -> HRESULT {
             REFUSE_OR_GO("get_Settings");
-            *out = reinterpret_cast<ICoreWebView2Settings*>(make<Settings>(
-                "Settings", settings_vtable(),
-                {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3,
-                 &IID_ICoreWebView2Settings4, &IID_ICoreWebView2Settings5, &IID_ICoreWebView2Settings6,
-                 &IID_ICoreWebView2Settings7, &IID_ICoreWebView2Settings8, &IID_ICoreWebView2Settings9}));
+            *out = reinterpret_cast<ICoreWebView2Settings*>(
+                make<Settings>("Settings", settings_vtable(),
+                               answered({&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
+                                         &IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4,
+                                         &IID_ICoreWebView2Settings5, &IID_ICoreWebView2Settings6,
+                                         &IID_ICoreWebView2Settings7, &IID_ICoreWebView2Settings8,
+                                         &IID_ICoreWebView2Settings9})));
             return S_OK;
         };
         v.get_Source = [](ICoreWebView2_19* This, LPWSTR* out) -> HRESULT {
@@ -484,7 +560,7 @@ const ICoreWebView2_19Vtbl* view_vtable() {
             REFUSE_OR_GO("Navigate");
             if (!uri || !wcsstr(uri, L"://")) return E_INVALIDARG;
             note("navigate", to_utf8(uri));
-            later([u = std::wstring(uri)] { run_navigation(u); });
+            navigate_later(uri);
             return S_OK;
         };
         v.AddScriptToExecuteOnDocumentCreated =
@@ -508,15 +584,19 @@ const ICoreWebView2_19Vtbl* view_vtable() {
             note("postedJson", to_utf8(json));
             return S_OK;
         };
-        v.PostWebMessageAsString = [](ICoreWebView2_19*, LPCWSTR text) -> HRESULT {
+        // A message for a document not there yet (none loaded, or the next one still on its
+        // way) is dropped without a word, as the runtime does.
+        v.PostWebMessageAsString = [](ICoreWebView2_19* This, LPCWSTR text) -> HRESULT {
             REFUSE_OR_GO("PostWebMessageAsString");
-            note("posted", to_utf8(text));
+            note(self<View>(This)->document ? "posted" : "dropped", to_utf8(text));
             return S_OK;
         };
         v.AddWebResourceRequestedFilter = [](ICoreWebView2_19*, LPCWSTR uri,
-                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT) -> HRESULT {
+                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
             REFUSE_OR_GO("AddWebResourceRequestedFilter");
+            if (!uri) return E_INVALIDARG;
             note("filters", to_utf8(uri));
+            g_filters.emplace_back(uri, context);
             return S_OK;
         };
         v.add_WebResourceRequested = [](ICoreWebView2_19*, ICoreWebView2WebResourceRequestedEventHandler* h,
@@ -576,14 +656,15 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
         v.get_CoreWebView2 = [](ICoreWebView2Controller4*, ICoreWebView2** out) -> HRESULT {
             REFUSE_OR_GO("get_CoreWebView2");
             if (!g_view)
-                g_view = make<View>(
-                    "CoreWebView2", view_vtable(),
-                    {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
-                     &IID_ICoreWebView2_5, &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8,
-                     &IID_ICoreWebView2_9, &IID_ICoreWebView2_10, &IID_ICoreWebView2_11,
-                     &IID_ICoreWebView2_12, &IID_ICoreWebView2_13, &IID_ICoreWebView2_14,
-                     &IID_ICoreWebView2_15, &IID_ICoreWebView2_16, &IID_ICoreWebView2_17,
-                     &IID_ICoreWebView2_18, &IID_ICoreWebView2_19});
+                g_view =
+                    make<View>("CoreWebView2", view_vtable(),
+                               answered({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
+                                         &IID_ICoreWebView2_4, &IID_ICoreWebView2_5, &IID_ICoreWebView2_6,
+                                         &IID_ICoreWebView2_7, &IID_ICoreWebView2_8, &IID_ICoreWebView2_9,
+                                         &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+                                         &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+                                         &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18,
+                                         &IID_ICoreWebView2_19}));
             add_ref(g_view);
             *out = reinterpret_cast<ICoreWebView2*>(g_view);
             return S_OK;
@@ -598,9 +679,29 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
             g_record["externalDrop"] = !!b;
             return S_OK;
         };
+        // As the runtime: the handlers are let go at once, and every call after it fails.
         v.Close = [](ICoreWebView2Controller4*) -> HRESULT {
             REFUSE_OR_GO("Close");
             g_record["closed"] = g_record.value("closed", 0) + 1;
+            g_closed = true;
+            release(std::exchange(g_handlers.resource, nullptr));
+            release(std::exchange(g_handlers.message, nullptr));
+            release(std::exchange(g_handlers.starting, nullptr));
+            release(std::exchange(g_handlers.completed, nullptr));
+            release(std::exchange(g_handlers.new_window, nullptr));
+            release(std::exchange(g_handlers.process_failed, nullptr));
+            return S_OK;
+        };
+        // Every visibility asked for, in order.
+        v.put_IsVisible = [](ICoreWebView2Controller4*, BOOL b) -> HRESULT {
+            REFUSE_OR_GO("put_IsVisible");
+            note("visible", b ? "visible" : "hidden");
+            return S_OK;
+        };
+        v.MoveFocus = [](ICoreWebView2Controller4*, COREWEBVIEW2_MOVE_FOCUS_REASON reason) -> HRESULT {
+            REFUSE_OR_GO("MoveFocus");
+            if (reason > COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS) return E_INVALIDARG;
+            g_record["focusMoves"] = g_record.value("focusMoves", 0) + 1;
             return S_OK;
         };
         v.NotifyParentWindowPositionChanged = [](ICoreWebView2Controller4*) -> HRESULT {
@@ -621,19 +722,28 @@ const ICoreWebView2EnvironmentVtbl* environment_vtable() {
             REFUSE_OR_GO("CreateCoreWebView2Controller");
             if (!h) return E_INVALIDARG;
             g_record["parentIsWindow"] = IsWindow(parent) != FALSE;
+            // As a module of some runtimes or of another program can: a crash filter of its own.
+            if (std::getenv("TARROWIN_STANDIN_TAKE_CRASH_FILTER"))
+                SetUnhandledExceptionFilter(
+                    [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_CONTINUE_SEARCH; });
             add_ref(h);
             later([h, parent] {
-                auto* c =
-                    IsWindow(parent)
-                        ? make<Controller>("Controller", controller_vtable(),
-                                           {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
-                                            &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4})
-                        : nullptr;
+                auto* c = IsWindow(parent)
+                              ? make<Controller>(
+                                    "Controller", controller_vtable(),
+                                    answered({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
+                                              &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4}))
+                              : nullptr;
                 h->lpVtbl->Invoke(h, c ? S_OK : HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE),
                                   reinterpret_cast<ICoreWebView2Controller*>(c));
                 release(c);
                 release(h);
             });
+            return S_OK;
+        };
+        v.get_BrowserVersionString = [](ICoreWebView2Environment*, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("get_BrowserVersionString");
+            *out = co_string(g_minimal ? L"86.0.622.38" : L"131.0.2903.86");
             return S_OK;
         };
         v.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status,
@@ -666,8 +776,12 @@ int give(const std::string& s, char* out, int cap) {
 
 // TARROWIN_STANDIN_FAIL="Call[,Call…]": those calls answer E_FAIL; TARROWIN_STANDIN_RENDERER_LOSSES=N:
 // the renderer crashes after each of the next N page loads (for tests of a whole program).
+// TARROWIN_STANDIN_HANG_MS=N: the renderer hangs for N ms after the first page load;
+// TARROWIN_STANDIN_MINIMAL (any value): an old runtime (base interfaces only, version 86).
 void read_failures_from_environment() {
     if (const char* n = std::getenv("TARROWIN_STANDIN_RENDERER_LOSSES")) g_renderer_losses = std::atoi(n);
+    if (const char* n = std::getenv("TARROWIN_STANDIN_HANG_MS")) g_hang.after_first_load_ms = std::atoi(n);
+    g_minimal = std::getenv("TARROWIN_STANDIN_MINIMAL") != nullptr;
     const char* env = std::getenv("TARROWIN_STANDIN_FAIL");
     std::string list = env ? env : "";
     for (std::size_t at = 0; at < list.size();) {
@@ -710,6 +824,11 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE
     g_queue = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance,
                               nullptr);
     g_record["userDataFolder"] = user_data_folder ? to_utf8(user_data_folder) : "";
+    // The colour a new controller starts with, before the host can set one (the runtime's
+    // default is opaque white).
+    wchar_t colour[32] = {};
+    g_record["backgroundVariable"] =
+        GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", colour, 32) ? to_utf8(colour) : "";
     add_ref(h);
     later([h] {
         auto* env = make<Environment>("Environment", environment_vtable(), {&IID_ICoreWebView2Environment});
@@ -717,6 +836,17 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE
         release(env);
         release(h);
     });
+    return S_OK;
+}
+
+// The installed runtime's version, as the real loader finds it wherever it lies;
+// TARROWIN_STANDIN_NO_RUNTIME (any value): there is none.
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
+    if (!version) return E_POINTER;
+    *version = nullptr;
+    if (std::getenv("TARROWIN_STANDIN_NO_RUNTIME")) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    *version = co_string(std::getenv("TARROWIN_STANDIN_MINIMAL") ? L"86.0.622.38" : L"131.0.2903.86");
     return S_OK;
 }
 
@@ -734,7 +864,8 @@ __declspec(dllexport) int StandIn_Request(const wchar_t* uri, char* out, int cap
     args->request =
         make<Request>("WebResourceRequest", request_vtable(), {&IID_ICoreWebView2WebResourceRequest});
     args->request->uri = uri;
-    if (g_handlers.resource)
+    // A request no filter takes goes to the network (for our origin: nowhere), never to the host.
+    if (g_handlers.resource && filtered(uri))
         g_handlers.resource->lpVtbl->Invoke(
             g_handlers.resource, reinterpret_cast<ICoreWebView2*>(g_view),
             reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args));
@@ -767,6 +898,9 @@ __declspec(dllexport) int StandIn_Navigate(const wchar_t* uri) {
 
 // One of the runtime's processes failed (COREWEBVIEW2_PROCESS_FAILED_KIND and _REASON values).
 __declspec(dllexport) void StandIn_ProcessFailed(int kind, int reason) { raise_process_failed(kind, reason); }
+
+// The renderer hangs for `ms` milliseconds, reported unresponsive every `every_ms`.
+__declspec(dllexport) void StandIn_Hang(int ms, int every_ms) { start_hang(ms, static_cast<UINT>(every_ms)); }
 
 // The page asks for a new window (window.open, a target=_blank link); 1 when one would open.
 __declspec(dllexport) int StandIn_NewWindow(const wchar_t* uri) {

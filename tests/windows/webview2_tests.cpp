@@ -128,6 +128,7 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
                                    {"nonClientRegions", true}}));
     EXPECT_EQ(r["externalDrop"], false);
     EXPECT_EQ(r["background"], json({0, 0, 0, 0}));
+    EXPECT_EQ(r["backgroundVariable"], "00000000") << "transparent before the controller exists";
     RECT c;
     GetClientRect(f.hwnd, &c);
     EXPECT_EQ(r["bounds"], json({0, 0, c.right, c.bottom}));
@@ -149,6 +150,7 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     EXPECT_FALSE(r.contains("unimplemented")) << r["unimplemented"];
     EXPECT_FALSE(r.contains("wrongThread")) << r["wrongThread"];
     EXPECT_FALSE(r.contains("failed")) << r["failed"];
+    EXPECT_FALSE(r.contains("dropped")) << "posted before a document was there: " << r["dropped"];
 
     SetWindowPos(f.hwnd, nullptr, 0, 0, 640, 300, SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(f.hwnd, &c);
@@ -461,4 +463,61 @@ TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
     EXPECT_TRUE(IsWindow(f.hwnd));
     activate(f.hwnd);
     DestroyWindow(game);
+}
+
+// Minimised or hidden, the view is told it cannot be seen; back on screen, that it can. The
+// keyboard focus goes on into the view whenever the window gets it.
+TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
+    Fixture& f = fixture();
+    const auto visible = [&f] {
+        const json r = f.standin.record();
+        return r.contains("visible") ? r["visible"].get<std::vector<std::string>>()
+                                     : std::vector<std::string>{};
+    };
+    const std::size_t before = visible().size();
+    const auto since = [&] {
+        auto v = visible();
+        return std::vector<std::string>(v.begin() + static_cast<std::ptrdiff_t>(before), v.end());
+    };
+    ShowWindow(f.hwnd, SW_MINIMIZE);
+    ShowWindow(f.hwnd, SW_RESTORE);
+    ShowWindow(f.hwnd, SW_HIDE);
+    ShowWindow(f.hwnd, SW_SHOWNOACTIVATE);
+    pump_until([] { return false; }, 200);
+    EXPECT_EQ(since(), (std::vector<std::string>{"hidden", "visible", "hidden", "visible"}))
+        << "each change told once";
+
+    const int focus = f.standin.record().value("focusMoves", 0);
+    SetFocus(nullptr);
+    SetForegroundWindow(f.hwnd);
+    SetFocus(f.hwnd);
+    EXPECT_TRUE(pump_until([&] { return f.standin.record().value("focusMoves", 0) > focus; }, 2000));
+}
+
+// Last, as it ends the web view: Close lets go of every handler at once, and the runtime fails
+// every call after it, so nothing the window still does may reach it.
+TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
+    Fixture& f = fixture();
+    const auto failed = [&f] {
+        const json r = f.standin.record();
+        return r.contains("failed") ? r["failed"] : json::array();
+    };
+    const json failed_before = failed();  // refusals earlier tests asked for
+    close_web_view();
+    json r = f.standin.record();
+    EXPECT_EQ(r["closed"], 1);
+    f.commands.clear();
+    f.standin.message(R"({"id":1,"kind":"invoke","cmd":"is_portable","args":{}})");
+    EXPECT_TRUE(f.standin.request(L"http://tarrowin.localhost/index.html").is_null())
+        << "the handler is gone";
+    ShowWindow(f.hwnd, SW_HIDE);
+    ShowWindow(f.hwnd, SW_SHOWNOACTIVATE);
+    SetWindowPos(f.hwnd, nullptr, 10, 10, 300, 200, SWP_NOZORDER);
+    SetForegroundWindow(f.hwnd);
+    SetFocus(f.hwnd);
+    page_messages().post("notice", "after close");
+    f.standin.message(R"({"id":2,"kind":"listen"})");
+    pump_until([] { return false; }, 300);
+    EXPECT_TRUE(f.commands.empty());
+    EXPECT_EQ(failed(), failed_before) << "called after Close";
 }

@@ -190,6 +190,8 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
     // apartment. The window stays hidden: under wine, showing a window puts its thread into an
     // apartment of its own accord, which would hide a shell that forgot to enter one.
     ASSERT_TRUE(take_fatal_flag()) << "a failed start must come back here, not end this program with a box";
+    static Win32Platform windows;  // as in the program, where the adapter logs what it finds
+    set_platform(windows);
     AppConfig config = build_app_config(embedded_assets());
     config.window.visible = false;
     config.window.focus = false;
@@ -259,13 +261,16 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
     EXPECT_EQ(wait_exit(pi), 0u);
     const std::string log = read_all(log_path);
     EXPECT_NE(log.find("  WebView2 setup 完成（窗口/WebView 已建）\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  WebView2 运行时版本 131.0.2903.86，可选接口齐全\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
     const std::string last = "  程序正常退出\n";
     EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
 }
 
-TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
-    // A loader library in the current folder (or anywhere but beside the program) is not used.
+// Started from inside the zip, the program has no loader beside it: the box asks for the whole
+// zip to be extracted first. A loader library in the current folder (or anywhere but beside the
+// program) is not used.
+TEST(Executable, WithoutItsLoaderBesideItAsksForTheWholeZipToBeExtracted) {
     const std::wstring planted = temp_dir(L"cwd");
     ASSERT_TRUE(CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (planted + L"\\WebView2Loader.dll").c_str(),
                           FALSE));
@@ -278,13 +283,19 @@ TEST(Executable, WithoutTheRuntimeTakesTheMissingRuntimeRoute) {
         EXPECT_EQ(wait_exit(pi), 1u);
 
         const std::string t = *box, log_path = to_utf8(dir + L"\\启动日志.txt");
-        EXPECT_EQ(
-            t.rfind(
-                "这台电脑上没找到 WebView2 运行时，界面画不出来。\n\n装一次就好，不用管理员权限，二选一：\n",
-                0),
-            0u)
+        EXPECT_EQ(t.rfind("程序的文件不全：tarrowin.exe 旁边没有 "
+                          "WebView2Loader.dll。\n\n如果是在压缩包里直接双击打开的，"
+                          "请先把压缩包里的全部文件解压到同一个文件夹",
+                          0),
+                  0u)
             << t;
-        EXPECT_NE(t.find("下面这行是系统报的原始错误：\n\nsrc/windows/wv2_shell.cpp:"), std::string::npos)
+        // The location as the compiler named the file: "../" before it where ccache's base_dir
+        // made the build's paths relative.
+        const auto raw = t.find("下面这行是系统报的原始错误：\n\n");
+        ASSERT_NE(raw, std::string::npos) << t;
+        const std::string where = t.substr(raw + std::string("下面这行是系统报的原始错误：\n\n").size(), 40);
+        EXPECT_TRUE(where.rfind("src/windows/wv2_shell.cpp:", 0) == 0 ||
+                    where.rfind("../src/windows/wv2_shell.cpp:", 0) == 0)
             << t;
         EXPECT_NE(t.find("\nFailed to setup app: WebView2Loader.dll: "), std::string::npos) << t;
         EXPECT_NE(t.find("\n\n（按 Ctrl+C 可复制本框文字）\n\n详细记录已写入：\n" + log_path),
@@ -317,6 +328,15 @@ TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
         EXPECT_NE(t.find("Failed to setup app: " + shown + ": "), std::string::npos) << t;
         EXPECT_NE(t.find("0x80004005"), std::string::npos) << t;
         const std::string log = read_all(dir + L"\\启动日志.txt");
+        // The folder scan finds no runtime in this prefix, the loader does: the loader decides
+        // what the player is told, and the log names both.
+        EXPECT_EQ(t.rfind("程序遇到了没能处理的错误。\n\n", 0), 0u) << t;
+        if (log.find("WebView2 = 未找到") != std::string::npos) {
+            EXPECT_NE(
+                log.find("  WebView2 检查不一致：目录扫描 未找到，加载器 找到 131.0.2903.86；以加载器为准\n"),
+                std::string::npos)
+                << log;
+        }
         EXPECT_NE(log.find("  -------- 启动失败 --------\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("setup 完成"), std::string::npos) << call << "\n" << log;
     }
@@ -336,6 +356,50 @@ TEST(Executable, ARendererLostThreeTimesInAMinuteEndsThroughTheFailureBox) {
     EXPECT_EQ(log.find("程序正常退出"), std::string::npos) << log;
 }
 
+// The runtime repeats its unresponsive report while the renderer hangs (the stand-in every
+// 300 ms for 2.5 s): one hang, one reload, nothing counted toward the limit.
+TEST(Executable, AHangReportedOverAndOverIsOneLossAndOneReload) {
+    const std::wstring dir = program_folder(L"hang", true);
+    PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_HANG_MS", L"2500");
+    ASSERT_TRUE(pi.hProcess);
+    const std::wstring log_path = dir + L"\\启动日志.txt";
+    std::string log;
+    for (int i = 0; i < 200 && count(log = read_all(log_path), "页面加载完成") < 2 &&
+                    log.find("启动失败") == std::string::npos;
+         ++i)
+        Sleep(50);
+    EXPECT_EQ(count(log, "页面加载完成"), 2) << "the first load and the reload once the renderer answers\n"
+                                             << log;
+    EXPECT_EQ(count(log, "页面渲染进程丢失（无响应）"), 1) << log;
+    EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
+    HWND w = main_window_of(pi);
+    ASSERT_TRUE(w);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+}
+
+// An old runtime answers only the base interfaces: the program starts all the same, and its log
+// names the runtime's version and what it lacks (the title bar then drags through the bridge).
+TEST(Executable, OnAnOldRuntimeStartsAndLogsWhatItLacks) {
+    const std::wstring dir = program_folder(L"minimal", true);
+    // Its loader also sets a crash filter of its own, which the program takes back.
+    SetEnvironmentVariableW(L"TARROWIN_STANDIN_TAKE_CRASH_FILTER", L"1");
+    PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_MINIMAL", L"1");
+    SetEnvironmentVariableW(L"TARROWIN_STANDIN_TAKE_CRASH_FILTER", nullptr);
+    ASSERT_TRUE(pi.hProcess);
+    const std::string log = log_with(dir + L"\\启动日志.txt", "页面加载完成");
+    EXPECT_NE(log.find("  崩溃处理被别的模块换掉了，已换回\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  WebView2 运行时版本 86.0.622.38，缺少可选接口："), std::string::npos) << log;
+    for (const char* missing : {"ICoreWebView2Settings9（标题栏拖动改走页面脚本）", "ICoreWebView2Settings5",
+                                "ICoreWebView2Controller2", "ICoreWebView2Controller4", "ICoreWebView2_19"})
+        EXPECT_NE(log.find(missing), std::string::npos) << missing << "\n" << log;
+    EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
+    HWND w = main_window_of(pi);
+    ASSERT_TRUE(w);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+}
+
 TEST(Executable, RegistersTheHotkeysOfItsSettingsAndLogsTheOnesAnotherProgramHolds) {
     // Each copy reads settings.ini from its own %APPDATA%\Tarrowin, never the user's.
     const std::wstring first_dir = program_folder(L"hotkeys-a", true),
@@ -350,9 +414,15 @@ TEST(Executable, RegistersTheHotkeysOfItsSettingsAndLogsTheOnesAnotherProgramHol
     PROCESS_INFORMATION first = start_with(first_dir, L"APPDATA", first_data);
     ASSERT_TRUE(first.hProcess);
     const std::string first_log = log_with(first_dir + L"\\启动日志.txt", "setup 完成");
-    EXPECT_NE(first_log.find("  全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关\n"),
-              std::string::npos)
+    EXPECT_NE(first_log.find("  全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口\n"), std::string::npos) << first_log;
+    // Click-through is not offered on Windows: the log says why, its keys stay free for others,
+    // and the window is never made layered (that would paint the transparent page white).
+    EXPECT_NE(first_log.find("  鼠标穿透开/关不可用，不注册它的热键：Windows 上做不到"), std::string::npos)
         << first_log;
+    HWND probe = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(RegisterHotKey(probe, 1, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, 'T')) << "Ctrl+Alt+T is free";
+    UnregisterHotKey(probe, 1);
+    DestroyWindow(probe);
 
     PROCESS_INFORMATION second = start_with(second_dir, L"APPDATA", second_data);
     ASSERT_TRUE(second.hProcess);
@@ -360,12 +430,13 @@ TEST(Executable, RegistersTheHotkeysOfItsSettingsAndLogsTheOnesAnotherProgramHol
     EXPECT_NE(second_log.find("  全局热键 Ctrl+Alt+H（显示/隐藏窗口） 无法注册："), std::string::npos)
         << second_log;
     EXPECT_NE(second_log.find("(0x00000581)；窗口照常可用\n"), std::string::npos) << second_log;
-    EXPECT_NE(second_log.find("  全局热键已注册：Ctrl+Alt+F7 鼠标穿透开/关\n"), std::string::npos)
-        << second_log;
+    EXPECT_EQ(second_log.find("Ctrl+Alt+F7"), std::string::npos) << second_log;
+    EXPECT_EQ(second_log.find("全局热键已注册"), std::string::npos) << second_log;
 
     for (PROCESS_INFORMATION* pi : {&second, &first}) {
         HWND w = main_window_of(*pi);
         EXPECT_TRUE(w);
+        EXPECT_FALSE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYERED);
         PostMessageW(w, WM_CLOSE, 0, 0);
         EXPECT_EQ(wait_exit(*pi), 0u);
     }

@@ -1,10 +1,11 @@
-#include "linux/wkg_drag_regions.h"
+#include "shell/drag_region_script.h"
 
 namespace tarrowin {
+namespace {
 
 // Unknown properties are dropped by the CSS parser, so the rules are read from the raw text
 // of the page's style elements. Runs on every primary-button press, before the page sees it.
-const std::string_view kDragRegionScript = R"JS((function () {
+constexpr std::string_view kScript = R"JS((function (post) {
   'use strict';
   let cache = null;
   function selectors() {
@@ -31,9 +32,13 @@ const std::string_view kDragRegionScript = R"JS((function () {
     if (e.button !== 0 || e.detail > 1 || !(e.target instanceof Element)) return;
     const s = selectors();
     if (matches(e.target, s.noDrag) || !matches(e.target, s.drag)) return;
-    window.webkit.messageHandlers.tarrowin.postMessage(JSON.stringify({ kind: 'drag' }));
+    post(JSON.stringify({ kind: 'drag' }));
   }, true);
-})();
-)JS";
+}))JS";
+}  // namespace
+
+std::string drag_region_script(std::string_view post_expr) {
+    return std::string(kScript) + "(" + std::string(post_expr) + ");\n";
+}
 
 }  // namespace tarrowin
