@@ -31,6 +31,7 @@ function showAbout() {
   });
   box.appendChild(people);
   box.appendChild(backupSection());
+  box.appendChild(selfCheckSection());
   box.addEventListener('click', (e) => e.stopPropagation());
   overlay.addEventListener('click', () => overlay.remove());
   overlay.appendChild(box);
