@@ -4,6 +4,7 @@
 
 #include "core/host_messages.h"
 #include "core/log.h"
+#include "core/self_check.h"
 
 namespace tarrowin {
 namespace {
@@ -54,14 +55,17 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
                                             const HotkeyGrab& grab, HostMessages& messages) {
     std::vector<HotkeyBinding> registered;
     std::string failed;
+    std::vector<std::string> registered_texts, failed_texts;  // for the self-check
     for (const HotkeyBinding& b : bindings) {
         const std::string named =
             key_combo_text(b.combo) + "（" + std::string(hotkey_default(b.action).what) + "）";
         const auto grabbed = grab(b);
         if (grabbed) {
             registered.push_back(b);
+            registered_texts.push_back(named);
             continue;
         }
+        failed_texts.push_back(named + "：" + grabbed.error());
         append_log_line(p, "全局热键 " + named + " 无法注册：" + grabbed.error() + "；窗口照常可用");
         failed += (failed.empty() ? "" : "、") + named;
     }
@@ -72,6 +76,7 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
                     std::string(hotkey_default(registered[i].action).what);
         append_log_line(p, line);
     }
+    note_hotkeys_registered(std::move(registered_texts), std::move(failed_texts));
     if (!failed.empty())
         messages.post(kHostNotice, "热键 " + failed + " 已被其他程序占用或无法注册，可在 settings.ini 的 [" +
                                        std::string(kHotkeysSection) + "] 里换一个组合");
@@ -80,6 +85,7 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
 
 void log_hotkeys_unavailable(Platform& p, std::string_view why) {
     append_log_line(p, "全局热键不可用：" + std::string(why));
+    note_hotkeys_unavailable(std::string(why));
 }
 
 void HotkeyActions::run(HotkeyAction action, OverlayWindow& window, HostMessages& messages) {

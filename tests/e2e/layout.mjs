@@ -4,7 +4,7 @@ import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
 // centre), the title-bar controls, the click-through mark as it shows, and the About dialog's
-// backup controls, as window coordinates.
+// backup controls and its self-check button, as window coordinates.
 export async function layout() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
@@ -31,6 +31,7 @@ export async function layout() {
   spots.exportProgress = await centre('#btnExport');
   spots.importProgress = await centre('#btnImport');
   spots.undoImport = await centre('#btnUndoImport');
+  spots.selfCheck = await centre('#btnSelfCheck');
   spots.outsideAbout = [spots.reset[0], spots.reset[1]];
   await close();
   return spots;

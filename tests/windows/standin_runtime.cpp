@@ -475,6 +475,12 @@ const ICoreWebView2_19Vtbl* view_vtable() {
                  &IID_ICoreWebView2Settings7, &IID_ICoreWebView2Settings8, &IID_ICoreWebView2Settings9}));
             return S_OK;
         };
+        // The stand-in lives in the host's own process.
+        v.get_BrowserProcessId = [](ICoreWebView2_19*, UINT32* out) -> HRESULT {
+            REFUSE_OR_GO("get_BrowserProcessId");
+            *out = GetCurrentProcessId();
+            return S_OK;
+        };
         v.get_Source = [](ICoreWebView2_19* This, LPWSTR* out) -> HRESULT {
             REFUSE_OR_GO("get_Source");
             *out = co_string(self<View>(This)->source);
@@ -634,6 +640,11 @@ const ICoreWebView2EnvironmentVtbl* environment_vtable() {
                 release(c);
                 release(h);
             });
+            return S_OK;
+        };
+        v.get_BrowserVersionString = [](ICoreWebView2Environment*, LPWSTR* out) -> HRESULT {
+            REFUSE_OR_GO("get_BrowserVersionString");
+            *out = co_string(L"130.0.2849.80");
             return S_OK;
         };
         v.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status,
