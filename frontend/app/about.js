@@ -31,7 +31,9 @@ function showAbout() {
   });
   box.appendChild(people);
   box.appendChild(backupSection());
-  box.appendChild(selfCheckSection());
+  const [selfCheck, selfCheckMsg] = selfCheckSection();
+  box.insertBefore(selfCheck, img);
+  box.appendChild(selfCheckMsg);
   box.addEventListener('click', (e) => e.stopPropagation());
   overlay.addEventListener('click', () => overlay.remove());
   overlay.appendChild(box);

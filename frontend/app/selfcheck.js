@@ -9,7 +9,7 @@ const SELF_CHECK_ROUND_TRIPS = 5; // bridge calls timed; the slowest one is repo
 const SELF_CHECK_TEXT = {
   hint: '遇到问题时运行，把报告和启动日志发给作者',
   button: '运行自检',
-  running: '正在自检……',
+  running: '自检中……',
   noHost: '自检需要在 Tarrowin 程序里进行',
   failed: '自检没能完成：',
   verdict: '自检结果：',
@@ -69,15 +69,18 @@ async function runSelfCheck() {
   return invoke('run_self_check', args);
 }
 
-// The About dialog's self-check section: the button and the lines that report on it.
+// The About dialog's self-check: a small button in the card's top-left corner (opposite its ×,
+// so the card keeps its height and the title bar stays uncovered) and the result's lines, shown
+// below the card's other content once there is a result.
 function selfCheckSection() {
-  const box = document.createElement('div');
-  box.className = 'self-check';
-  box.innerHTML = '<div class="backup-row"><button class="backup-btn" id="btnSelfCheck"></button><span class="self-check-hint"></span></div>' +
-    '<div class="backup-msg" id="selfCheckMsg"></div>';
-  box.querySelector('.self-check-hint').textContent = SELF_CHECK_TEXT.hint;
-  const button = box.querySelector('#btnSelfCheck'), msg = box.querySelector('#selfCheckMsg');
+  const button = document.createElement('button');
+  button.className = 'self-check-btn';
+  button.id = 'btnSelfCheck';
   button.textContent = SELF_CHECK_TEXT.button;
+  button.title = SELF_CHECK_TEXT.hint;
+  const msg = document.createElement('div');
+  msg.className = 'backup-msg self-check-msg';
+  msg.id = 'selfCheckMsg';
   const say = (lines, bad) => {
     msg.replaceChildren(...lines.map((line) => {
       const div = document.createElement('div');
@@ -89,17 +92,17 @@ function selfCheckSection() {
   button.addEventListener('click', async () => {
     if (!hasBridge()) return say([SELF_CHECK_TEXT.noHost], true);
     button.disabled = true;
-    say([SELF_CHECK_TEXT.running]);
+    button.textContent = SELF_CHECK_TEXT.running;
     try {
       const r = await runSelfCheck();
-      const lines = [SELF_CHECK_TEXT.verdict + r.verdict + '（' + r.summary + '）'];
-      lines.push(r.path ? SELF_CHECK_TEXT.saved + r.path : String(r.error));
-      say(lines, r.level === 'fail' || !r.path);
+      say([SELF_CHECK_TEXT.verdict + r.verdict + '（' + r.summary + '）', r.path ? SELF_CHECK_TEXT.saved + r.path : String(r.error)],
+        r.level === 'fail' || !r.path);
     } catch (e) {
       say([SELF_CHECK_TEXT.failed + e], true);
     } finally {
       button.disabled = false;
+      button.textContent = SELF_CHECK_TEXT.button;
     }
   });
-  return box;
+  return [button, msg];
 }

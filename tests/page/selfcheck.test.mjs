@@ -83,11 +83,22 @@ test('failures, warnings and a report that could not be written are shown as suc
   await close();
 });
 
-test('the About card with the self-check fits the window at its start size', async () => {
+test('the self-check keeps the About card as high as it was until there is a result', async () => {
   const { page, close } = await aboutOpen({ bridge: { answers: { run_self_check: PASSED } } });
+  const card = () => page.$eval('#btnSelfCheck', (b) => b.parentElement.getBoundingClientRect().toJSON());
+  const before = await card();
+  const without = await page.evaluate(() => {
+    const b = document.getElementById('btnSelfCheck'), box = b.parentElement;
+    b.remove();
+    const r = box.getBoundingClientRect().toJSON();
+    box.insertBefore(b, box.children[1]);
+    return r;
+  });
+  assert.deepEqual(before, without);
+  assert.ok(before.top > 31, 'the title bar stays uncovered: a click there closes the dialog');
   await run(page);
   await page.screenshot({ path: '/tmp/selfcheck-about.png' });
-  const box = await page.$eval('#btnSelfCheck', (b) => b.closest('.self-check').parentElement.getBoundingClientRect().toJSON());
-  assert.ok(box.top >= 0 && box.bottom <= 600, JSON.stringify(box));
+  const after = await card();
+  assert.ok(after.top >= 0 && after.bottom <= 600, JSON.stringify(after));
   await close();
 });
