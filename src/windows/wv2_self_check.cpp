@@ -9,6 +9,13 @@
 #include "windows/win32_text.h"
 
 namespace tarrowin {
+
+// Only the self-check asks for the runtime's process list.
+template <>
+inline const IID& iid_of<ICoreWebView2Environment8>() {
+    return IID_ICoreWebView2Environment8;
+}
+
 namespace {
 
 template <class I, class From>
