@@ -60,6 +60,9 @@ function showAbout() {
   box.appendChild(people);
   box.appendChild(backupSection());
   box.appendChild(catalogueSection());
+  const [selfCheck, selfCheckMsg] = selfCheckSection();
+  box.insertBefore(selfCheck, img);
+  box.appendChild(selfCheckMsg);
   box.addEventListener('click', (e) => e.stopPropagation());
   overlay.addEventListener('click', closeAbout);
   overlay.appendChild(box);

@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "core/assets.h"
+#include "core/self_check.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -71,7 +72,7 @@ CommandReply save_file(const json& args, CommandHost& host) {
 CommandReply dispatch_command(std::string_view name, const json& given, CommandHost& host) {
     static constexpr std::string_view kKnown[] = {"copy_to_clipboard", "close_window",      "resize_window",
                                                   "open_url",          "set_always_on_top", "is_portable",
-                                                  "save_file"};
+                                                  "save_file",         kSelfCheckCommand};
     bool known = false;
     for (auto k : kKnown) known = known || k == name;
     if (!known) return {false, "command " + std::string(name) + " not found"};
@@ -105,6 +106,7 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
             return from_error(host.set_always_on_top(flag));
         }
         if (name == "save_file") return save_file(args, host);
+        if (name == kSelfCheckCommand) return run_self_check(args, host);
         return {true, host.is_portable() ? "true" : "false"};
     } catch (const Rejected& r) {
         return {false, r.text};

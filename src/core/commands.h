@@ -21,6 +21,8 @@ struct SaveDialogRequest {
 // dialog could be shown.
 using SaveChoice = std::expected<std::optional<std::string>, std::string>;
 
+class SelfCheckHost;
+
 // What each platform side implements; the dispatcher never branches on the platform.
 class CommandHost {
 public:
@@ -35,6 +37,8 @@ public:
     [[nodiscard]] virtual SaveChoice choose_save_path(const SaveDialogRequest& request) = 0;
     // Platform::replace_file: the old contents stay whole unless the new ones were written whole.
     [[nodiscard]] virtual CommandResult replace_file(const std::string& path, std::string_view bytes) = 0;
+    // The platform's half of run_self_check (core/self_check.h); none where it has none.
+    virtual SelfCheckHost* self_check_host() { return nullptr; }
 };
 
 struct CommandReply {

@@ -5,6 +5,7 @@
 #include "core/host_messages.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/self_check.h"
 
 namespace tarrowin {
 namespace {
@@ -50,13 +51,16 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
                                             const HotkeyGrab& grab, HostMessages& messages) {
     std::vector<HotkeyBinding> registered;
     std::string failed;
+    std::vector<std::string> registered_texts, failed_texts;  // for the self-check
     for (const HotkeyBinding& b : bindings) {
         const std::string named = hotkey_named(key_combo_text(b.combo), hotkey_default(b.action).what);
         const auto grabbed = grab(b);
         if (grabbed) {
             registered.push_back(b);
+            registered_texts.push_back(named);
             continue;
         }
+        failed_texts.push_back(named + "：" + grabbed.error());
         append_log_line(p, hotkey_grab_failed_line(named, grabbed.error()));
         if (!failed.empty()) failed += kNameSeparator;
         failed += named;
@@ -68,6 +72,7 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
             named.emplace_back(key_combo_text(b.combo), hotkey_default(b.action).what);
         append_log_line(p, hotkeys_registered_line(named));
     }
+    note_hotkeys_registered(std::move(registered_texts), std::move(failed_texts));
     if (!failed.empty()) messages.post(kHostNotice, hotkeys_failed_notice(failed, kHotkeysSection));
     return registered;
 }
@@ -84,6 +89,7 @@ std::vector<HotkeyBinding> without_click_through(Platform& p, std::vector<Hotkey
 
 void log_hotkeys_unavailable(Platform& p, std::string_view why) {
     append_log_line(p, hotkeys_unavailable_line(why));
+    note_hotkeys_unavailable(std::string(why));
 }
 
 void HotkeyActions::run(HotkeyAction action, OverlayWindow& window, HostMessages& messages) {

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/bridge.h"
+#include "core/self_check.h"
 
 namespace tarrowin {
 
@@ -16,8 +17,9 @@ struct MainWindow {
 // Starts resizing the window by `edge` from its last button press (GTK resizes only from one).
 void begin_resize_drag(MainWindow& w, WindowEdge edge);
 
-// The commands and the window facts, acting on the main window.
-class GtkCommandHost final : public WindowHost {
+// The commands and the window facts, acting on the main window; also the self-check's host half
+// (gtk_self_check.cpp).
+class GtkCommandHost final : public WindowHost, public SelfCheckHost {
 public:
     explicit GtkCommandHost(MainWindow& w) : w_(w) {}
     CommandResult copy_to_clipboard(const std::string& value) override;
@@ -31,6 +33,12 @@ public:
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
     void begin_resize(WindowEdge edge) override;
+    SelfCheckHost* self_check_host() override { return this; }
+    EngineCheckFacts engine() override;
+    std::expected<ClipboardContents, std::string> read_clipboard() override;
+    CommandResult clear_clipboard() override;
+    std::optional<WindowCheckFacts> window() override;
+    MemoryCheckFacts memory() override;
 
 private:
     MainWindow& w_;

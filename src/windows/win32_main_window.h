@@ -8,6 +8,7 @@
 
 #include "core/bridge.h"
 #include "core/config.h"
+#include "core/self_check.h"
 #include "core/window_place.h"
 
 namespace tarrowin {
@@ -49,7 +50,8 @@ void set_focus_listener(void (*listener)(HWND));
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
 
-class Win32CommandHost final : public WindowHost {
+// The commands on the main window; also the self-check's host half (win32_self_check.cpp).
+class Win32CommandHost final : public WindowHost, public SelfCheckHost {
 public:
     explicit Win32CommandHost(HWND hwnd) : hwnd_(hwnd) {}
     CommandResult copy_to_clipboard(const std::string& value) override;
@@ -63,6 +65,13 @@ public:
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
     void begin_resize(WindowEdge edge) override;
+    SelfCheckHost* self_check_host() override { return this; }
+    EngineCheckFacts engine() override;
+    std::expected<ClipboardContents, std::string> read_clipboard() override;
+    CommandResult clear_clipboard() override;
+    std::optional<WindowCheckFacts> window() override;
+    MemoryCheckFacts memory() override;
+    [[nodiscard]] bool report_for_notepad() const override { return true; }
 
 private:
     HWND hwnd_;

@@ -19,6 +19,7 @@
 #include "windows/win32_text.h"
 #include "windows/wv2_runtime_check.h"
 #include "windows/wv2_sdk.h"
+#include "windows/wv2_self_check.h"
 
 namespace tarrowin {
 namespace {
@@ -460,5 +461,10 @@ std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
     if (FAILED(hr)) return "CreateCoreWebView2EnvironmentWithOptions: " + hresult_text(hr);
     return std::nullopt;
 }
+
+// The runtime's objects for the self-check (wv2_self_check.h); null before creation and after close.
+ICoreWebView2Environment* web_view_environment() { return g_web.env.get(); }
+ICoreWebView2Controller* web_view_controller() { return g_web.controller.get(); }
+ICoreWebView2* web_view_object() { return g_web.view.get(); }
 
 }  // namespace tarrowin

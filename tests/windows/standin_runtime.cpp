@@ -551,6 +551,12 @@ const ICoreWebView2_19Vtbl* view_vtable() {
                                          &IID_ICoreWebView2Settings9})));
             return S_OK;
         };
+        // The stand-in lives in the host's own process.
+        v.get_BrowserProcessId = [](ICoreWebView2_19*, UINT32* out) -> HRESULT {
+            REFUSE_OR_GO("get_BrowserProcessId");
+            *out = GetCurrentProcessId();
+            return S_OK;
+        };
         v.get_Source = [](ICoreWebView2_19* This, LPWSTR* out) -> HRESULT {
             REFUSE_OR_GO("get_Source");
             *out = co_string(self<View>(This)->source);

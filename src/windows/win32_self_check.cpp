@@ -1,0 +1,116 @@
+// The self-check's host half on Win32: the clipboard read back as other programs read it, the
+// main window's styles, size and DPI against its monitor, and the memory of this process and of
+// the runtime's (wv2_self_check.h).
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+#include "windows/win32_main_window.h"
+#include "windows/win32_text.h"
+#include "windows/wv2_self_check.h"
+
+namespace tarrowin {
+namespace {
+
+// As copy_to_clipboard: another program may hold the clipboard open for a moment.
+constexpr int kOpenAttempts = 15;
+constexpr DWORD kRetrySleepMs = 20;
+
+// Holds the clipboard open, owned by `owner`, for the lifetime of the object.
+class ClipboardOpen {
+public:
+    explicit ClipboardOpen(HWND owner) {
+        for (int i = 0; i < kOpenAttempts && !open_; ++i) {
+            open_ = OpenClipboard(owner) != FALSE;
+            if (!open_) Sleep(kRetrySleepMs);
+        }
+    }
+    ~ClipboardOpen() {
+        if (open_) CloseClipboard();
+    }
+    ClipboardOpen(const ClipboardOpen&) = delete;
+    ClipboardOpen& operator=(const ClipboardOpen&) = delete;
+    explicit operator bool() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+constexpr std::string_view kClipboardBusy = "剪贴板被其他程序占用";
+
+std::string hex(unsigned long long v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%llX", v);
+    return buf;
+}
+
+}  // namespace
+
+EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(); }
+
+std::expected<ClipboardContents, std::string> Win32CommandHost::read_clipboard() {
+    const ClipboardOpen open(hwnd_);
+    if (!open) return std::unexpected(std::string(kClipboardBusy));
+    ClipboardContents c;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+        c.other_data = CountClipboardFormats() > 0;
+        return c;
+    }
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return std::unexpected("GetClipboardData: " + system_error_text(GetLastError()));
+    const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+    if (!text) return std::unexpected("GlobalLock: " + system_error_text(GetLastError()));
+    // The block may be larger than its text; the text ends at its first zero unit.
+    const SIZE_T units = GlobalSize(data) / sizeof(wchar_t);
+    std::size_t n = 0;
+    while (n < units && text[n]) ++n;
+    c.text = to_utf8(std::wstring_view(text, n));
+    GlobalUnlock(data);
+    return c;
+}
+
+CommandResult Win32CommandHost::clear_clipboard() {
+    const ClipboardOpen open(hwnd_);
+    if (!open) return std::unexpected(std::string(kClipboardBusy));
+    if (!EmptyClipboard()) return std::unexpected("EmptyClipboard: " + system_error_text(GetLastError()));
+    return {};
+}
+
+std::optional<WindowCheckFacts> Win32CommandHost::window() {
+    if (!IsWindow(hwnd_)) return std::nullopt;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const auto ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    WindowCheckFacts f;
+    f.styles = "style=" + hex(style) + " exstyle=" + hex(ex);
+    f.system_frame = (style & WS_CAPTION) != 0;
+    f.taskbar_button = (ex & WS_EX_APPWINDOW) != 0 || (ex & WS_EX_TOOLWINDOW) == 0;
+    f.topmost = (ex & WS_EX_TOPMOST) != 0;
+    f.layered = (ex & WS_EX_LAYERED) != 0;
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    f.width = r.right - r.left;
+    f.height = r.bottom - r.top;
+    f.window_scale = window_scale(hwnd_);
+    f.monitor_scale = f.window_scale;
+    if (const auto m = monitor()) {
+        f.monitor_width = m->width;
+        f.monitor_height = m->height;
+        f.monitor_scale = m->scale_factor;
+    }
+    return f;
+}
+
+MemoryCheckFacts Win32CommandHost::memory() {
+    MemoryCheckFacts f;
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) f.host_bytes = pmc.WorkingSetSize;
+    if (const auto browser = web_view_memory()) {
+        f.browser_bytes = browser->bytes;
+        f.browser_processes = browser->processes;
+    }
+    return f;
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,27 @@
+// The self-check's questions to the WebView2 runtime: its version, which of the optional
+// interfaces the program uses it has, and its processes' memory.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "core/self_check.h"
+#include "windows/wv2_sdk.h"
+
+namespace tarrowin {
+
+// The adapter's objects (wv2_adapter.cpp); null before the web view exists and after it closed.
+ICoreWebView2Environment* web_view_environment();
+ICoreWebView2Controller* web_view_controller();
+ICoreWebView2* web_view_object();
+
+EngineCheckFacts web_view_engine_facts();
+
+// The working sets of the runtime's processes: all of them where the runtime lists them
+// (ICoreWebView2Environment8), else its browser process alone.
+struct BrowserMemory {
+    std::uint64_t bytes = 0;
+    int processes = 0;
+};
+std::optional<BrowserMemory> web_view_memory();
+
+}  // namespace tarrowin

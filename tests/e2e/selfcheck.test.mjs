@@ -1,0 +1,59 @@
+// The self-check in the real WebKitGTK window under X: the About dialog's button runs it, the
+// report appears beside the startup log, and the text the player had on the clipboard (owned by
+// another program) is on it again afterwards.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { start, until, click, sleep, x, clipboard, setClipboard } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
+
+after(closeBrowser);
+
+test('运行自检 writes 自检报告.txt beside the log and gives the clipboard back', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await run.window();
+    await until('the page loaded', () => run.logLines().includes('页面加载完成'));
+    await sleep(500); // start-up's resize and first list
+    const players = '玩家原来的文字 1016,1904,-756';
+    setClipboard(players);
+    click(win, ...spots.about);
+    await sleep(300);
+    click(win, ...spots.selfCheck);
+    const report = join(run.dir, '自检报告.txt');
+    await until('the report', () => existsSync(report) && run.logLines().some((l) => l.startsWith('自检：')), 30000);
+    if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/self-check.png`);
+    const text = readFileSync(report, 'utf8');
+    assert.ok(!text.includes('\r'), 'plain LF lines on Linux');
+    const lines = text.split('\n');
+    assert.equal(lines[0], 'Tarrowin 自检报告');
+    assert.ok(lines.includes('程序 = ' + run.path), text);
+    assert.ok(lines.includes('日志 = ' + run.log), text);
+    assert.match(text, /\n页面 = .*AppleWebKit/);
+    const verdict = (name) => {
+      const line = lines.find((l) => l.includes('] ' + name + '：'));
+      assert.ok(line, `${name} in\n${text}`);
+      return line;
+    };
+    assert.match(verdict('网页引擎'), /^\[(通过|警告)\] 网页引擎：WebKitGTK 2\.\d+\.\d+$/);
+    assert.match(verdict('页面加载'), /^\[通过\] 页面加载：\d+ 毫秒$/);
+    assert.match(verdict('程序通信往返'), /^\[通过\] 程序通信往返：\d+ 毫秒$/);
+    assert.equal(verdict('剪贴板往返'), '[通过] 剪贴板往返：写入、读回一致，原来的文字已放回');
+    assert.match(verdict('窗口'), /^\[通过\] 窗口：500 × 600 像素，缩放 100%$/);
+    assert.ok(lines.includes('    样式：decorated=0 skip-taskbar=1 above=1 rgba=1 state=0x' + /state=0x([0-9a-f]+)/.exec(text)[1]), text);
+    assert.equal(verdict('全局热键'), '[通过] 全局热键：2 个已注册');
+    assert.equal(verdict('进度存储'), '[通过] 进度存储：可读可写');
+    // The web process and the network process, at least, are children of the host.
+    const memory = /^\[通过\] 内存：程序 ([\d.]+) MiB，网页引擎 ([\d.]+) MiB（(\d+) 个进程）$/.exec(verdict('内存'));
+    assert.ok(memory && Number(memory[3]) >= 2 && Number(memory[2]) > 10, text);
+    const logged = run.logLines().find((l) => l.startsWith('自检：'));
+    assert.match(logged, new RegExp('^自检：(全部通过|有警告)（\\d 项通过，\\d 项警告，0 项失败），报告 = ' + report + '$'));
+    assert.equal(clipboard(), players, "the player's clipboard text is back");
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
