@@ -177,7 +177,8 @@ test('appended points and a new route and map: cards, tabs, counts and done mark
   await seg(page, 22, 'Y').click();
   assert.equal(await card(page, 22).evaluate((c) => c.classList.contains('collected')), true);
   await page.click('#routeTabs .route-tab[data-route="渡口"]');
-  assert.equal(await page.$eval('.stat-line', (s) => s.innerText.replace(/\s+/g, ' ').trim()), '宝箱 1 藏品 1');
+  // (the count line ends with the route's own controls, which are no count)
+  assert.equal(await page.$eval('.stat-line', (s) => [...s.querySelectorAll('.chip')].map((c) => c.innerText).join(' ').replace(/\s+/g, ' ').trim()), '宝箱 1 藏品 1');
   await openRoute(page, '新海域');
   assert.deepEqual(await segTexts(page, 1), ['X:5', 'Y:6', 'Z:-7']);
 

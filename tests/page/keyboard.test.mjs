@@ -39,7 +39,9 @@ test('tabs are reached with Tab, chosen with Enter or Space, and say which one i
   assert.equal(await page.$eval('.chest-item', (c) => c.dataset.key), '汴京_路线二_0', 'Space chose the route');
   assert.equal(await page.$eval('#chestList', (l) => l.scrollTop), 0, 'Space on a tab does not scroll the list');
   await press(page, 'Tab', 'Tab', 'Tab');
-  assert.deepEqual(await focused(page), ['汴京_路线二_0', 'box'], 'on from the route tabs into the list');
+  assert.deepEqual(await focused(page), ['?', '跳到下一个未完成的点'], "on from the route tabs to the route's own controls");
+  await press(page, 'Tab', 'Tab', 'Tab');
+  assert.deepEqual(await focused(page), ['汴京_路线二_0', 'box'], 'then into the list');
   await close();
 });
 
@@ -50,8 +52,10 @@ test('a redraw keeps the focus where it was: Tab goes on from the card just chan
   assert.equal(await page.locator('.chest-item').nth(19).evaluate((c) => c.classList.contains('collected')), true);
   assert.deepEqual(await focused(page), ['昆仑虚_路线一_19', 'box']);
   await press(page, 'Tab');
+  assert.deepEqual(await focused(page), ['昆仑虚_路线一_19', '校正坐标'], "on from #20's box to its next control");
+  await press(page, 'Tab');
   assert.deepEqual(await focused(page), ['昆仑虚_路线一_20', 'box'], '#20 is done, its copy buttons are off: on to #21');
-  await press(page, 'Shift+Tab', 'Space', 'Tab');
+  await press(page, 'Shift+Tab', 'Shift+Tab', 'Space', 'Tab');
   assert.deepEqual(await focused(page), ['昆仑虚_路线一_19', 'X:800'], 'unticked: on to its X');
   // Copying X and Y from the keyboard finishes the card; the focus stays on the card.
   await press(page, 'Enter', 'Tab', 'Enter');
