@@ -79,13 +79,13 @@ test('an exception inside a command becomes the start-up failure box and exit co
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'throw' } });
   try {
     const { text } = await readAndDismiss('Tarrowin - 启动失败');
-    assert.match(text, /^程序遇到了没能处理的错误。\n\n[^\n]*main\.cpp:\d+:\d+\nprobe: exception inside a command\n\n（按 Ctrl\+C 可复制本框文字）\n\n详细记录已写入：\n/);
+    assert.match(text, /^程序遇到了没能处理的错误。\n\n[^\n]*start\.cpp:\d+:\d+\nprobe: exception inside a command\n\n（按 Ctrl\+C 可复制本框文字）\n\n详细记录已写入：\n/);
     assert.ok(text.endsWith(run.log));
     assert.deepEqual(await run.exited, { code: 1, signal: null });
     const lines = run.logText().split('\n');
     const at = lines.findIndex((l) => l.endsWith('-------- 启动失败 --------'));
     assert.ok(at > 0);
-    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}.*main\.cpp:\d+:\d+$/);
+    assert.match(lines[at + 1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {2}.*start\.cpp:\d+:\d+$/);
     assert.equal(lines[at + 2], 'probe: exception inside a command', 'continuation line without a timestamp');
     assert.ok(!run.logText().includes('程序正常退出'));
   } finally {

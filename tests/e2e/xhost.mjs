@@ -47,7 +47,13 @@ export function freshHome() {
 
 // GLib's report of a refused call or a misuse ("(tarrowin:123): WebKit-CRITICAL **: …",
 // "** (tarrowin:123): WARNING **: …"): a call of ours that GLib or an engine refused.
-export const glibProblems = (stderr) => stderr.split('\n').filter((l) => /\b(CRITICAL|WARNING) \*\*/.test(l));
+// One is GTK's own and not ours: GTK 3.24's file chooser, driven by xdotool's synthetic keys,
+// hands a key event to its location popup after the popup was unrealized (the dialog's own
+// widgets, not a call of ours). It can go from this list once the file-dialog tests stop typing
+// into the chooser or GTK 3 stops asserting there.
+const GTK_OWN = [/Gtk-CRITICAL \*\*: [\d:.]+: gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT \(widget, event\)' failed/];
+export const glibProblems = (stderr) => stderr.split('\n')
+  .filter((l) => /\b(CRITICAL|WARNING) \*\*/.test(l) && !GTK_OWN.some((r) => r.test(l)));
 
 // Every host a test starts: when the file's tests are done, each is ended with its helpers (its
 // process group: crash watcher, box helpers), its folder is removed, and what it wrote to
