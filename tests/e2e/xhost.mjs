@@ -63,7 +63,7 @@ const runs = [];
 if (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? '')) after(async () => {
   const problems = [];
   for (const run of runs) {
-    run.kill();
+    await run.kill();
     await run.closed;
     rmSync(run.dir, { recursive: true, force: true });
     problems.push(...glibProblems(run.stderr()).map((l) => `${run.path}: ${l}`));
@@ -103,8 +103,18 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, 
     logLines: () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n').filter(Boolean).map((l) => l.slice(21)),
     // --all: this process's window of that name (xdotool's default matches either condition).
     async window() { return until('main window', () => tryX('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^Quillomar$').split('\n')[0]); },
-    // The host and every process of its group.
-    kill() { try { process.kill(-child.pid, 'SIGKILL'); } catch {} },
+    // The host and every process of its group. A host that has ended by itself leaves its group
+    // a moment to end too, as on a desktop: the web engine's network process may still be writing
+    // local storage to disk, and the next start of the same profile must find it there.
+    kill() {
+      const group = -child.pid;
+      const signal = (s) => { try { process.kill(group, s); return true; } catch { return false; } };
+      if (child.exitCode === null && child.signalCode === null) return Promise.resolve(signal('SIGKILL'));
+      return (async () => {
+        for (let i = 0; i < 30 && signal(0); i++) await new Promise((r) => setTimeout(r, 100));
+        signal('SIGKILL');
+      })();
+    },
   };
   runs.push(run);
   return run;
