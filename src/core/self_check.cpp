@@ -225,6 +225,7 @@ CheckResult check_hotkeys(const HotkeyCheckFacts& f) {
     if (!f.attempted || (f.registered.empty() && f.failed.empty()))
         return result(CheckId::hotkeys, CheckVerdict::pass, "设置里没有要注册的热键");
     std::vector<std::string> details;
+    details.reserve(f.registered.size() + f.failed.size());
     for (const auto& r : f.registered) details.push_back("已注册：" + r);
     for (const auto& r : f.failed) details.push_back("没注册上：" + r);
     if (f.failed.empty())
@@ -277,9 +278,11 @@ CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const Local
     if (!back) problems.push_back("读回失败：" + back.error());
     else if (back->text != sent) problems.emplace_back("读回的文字与写入的不同");
 
-    const auto restored = before->text ? host.copy_to_clipboard(*before->text) : probe.clear_clipboard();
+    const std::optional<std::string>& old_text = before->text;
+    const auto restored =
+        old_text.has_value() ? host.copy_to_clipboard(old_text.value()) : probe.clear_clipboard();
     if (!restored) problems.push_back("原来的剪贴板内容没能放回：" + restored.error());
-    const std::string kept = before->text ? "原来的文字已放回" : "剪贴板原来是空的，已清空";
+    const std::string kept = old_text.has_value() ? "原来的文字已放回" : "剪贴板原来是空的，已清空";
     if (problems.empty()) return result(CheckId::clipboard, CheckVerdict::pass, "写入、读回一致，" + kept);
     std::string summary = problems.front();
     problems.erase(problems.begin());

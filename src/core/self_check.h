@@ -143,7 +143,7 @@ std::string format_self_check_report(const ReportHeader& header, const std::vect
 // {"verdict": "…", "level": "pass"|"warn"|"fail", "summary": "…", "path": "…" or null,
 //  "error": "…" (only without a path)}.
 // Files, time and the log are those of `p`, or of the registered platform.
-CommandReply run_self_check(const nlohmann::json& args, CommandHost& host, Platform* p = nullptr);
+CommandReply run_self_check(const nlohmann::json& args, CommandHost& host, Platform* given = nullptr);
 
 // Player-visible words.
 std::string_view check_name(CheckId id);
