@@ -150,38 +150,51 @@ function backupSection() {
     undo.disabled = !hasUndoCopy();
   };
   say('');
-  box.querySelector('#btnExport').addEventListener('click', async () => {
+  wireFileButtons({
+    say, file, exportButton: box.querySelector('#btnExport'), importButton: box.querySelector('#btnImport'),
+    title: '导出进度', fileName: backupFileName, fileText: backupText, maxBytes: BACKUP_MAX_BYTES, kind: '进度文件',
+    take(text) {
+      const parsed = parseBackup(text);
+      if (parsed.error) return say('没有导入：' + parsed.error, true);
+      say(...mergeImported(parsed.records));
+    },
+  });
+  undo.addEventListener('click', () => {
+    say(...undoImport());
+  });
+  return box;
+}
+
+// The About dialog's pair of file buttons, shared by the progress backup and the catalogue data:
+// export writes fileText() through the host's save dialog; import lets the player pick a file,
+// refuses one over maxBytes, and hands its text to take.
+function wireFileButtons({ say, file, exportButton, importButton, title, fileName, fileText, maxBytes, kind, take }) {
+  exportButton.addEventListener('click', async () => {
     say('');
     await storageKeyFixed;
     if (!hasBridge()) return say('导出需要在 Tarrowin 程序里进行', true);
     try {
-      const path = await invoke('save_file', { title: '导出进度', name: backupFileName(), text: backupText() });
+      const path = await invoke('save_file', { title, name: fileName(), text: fileText() });
       if (path !== null && path !== undefined) say('已导出到 ' + path);
     } catch (e) {
       say(String(e), true);
     }
   });
-  box.querySelector('#btnImport').addEventListener('click', () => {
+  importButton.addEventListener('click', () => {
     file.value = '';
     file.click();
   });
   file.addEventListener('change', async () => {
     const chosen = file.files && file.files[0];
     if (!chosen) return;
-    await storageKeyFixed;
-    if (chosen.size > BACKUP_MAX_BYTES) return say(`文件有 ${chosen.size} 字节，进度文件不会超过 1 MiB`, true);
+    await storageKeyFixed; // what the import changes is drawn with the progress record
+    if (chosen.size > maxBytes) return say(`文件有 ${chosen.size} 字节，${kind}不会超过 1 MiB`, true);
     let text;
     try {
       text = await chosen.text();
     } catch (e) {
       return say('文件无法读取', true);
     }
-    const parsed = parseBackup(text);
-    if (parsed.error) return say('没有导入：' + parsed.error, true);
-    say(...mergeImported(parsed.records));
+    take(text);
   });
-  undo.addEventListener('click', () => {
-    say(...undoImport());
-  });
-  return box;
 }

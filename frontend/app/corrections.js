@@ -405,38 +405,18 @@ function catalogueSection() {
     undo.disabled = localStorage.getItem(CORRECTIONS_UNDO_KEY) === null;
   };
   say('');
-  box.querySelector('#btnExportFixes').addEventListener('click', async () => {
-    say('');
-    if (!hasBridge()) return say('导出需要在 Tarrowin 程序里进行', true);
-    try {
-      const path = await invoke('save_file', { title: '导出校正', name: catalogueFileName(), text: catalogueFileText() });
-      if (path !== null && path !== undefined) say('已导出到 ' + path);
-    } catch (e) {
-      say(String(e), true);
-    }
-  });
-  box.querySelector('#btnImportCatalogue').addEventListener('click', () => {
-    file.value = '';
-    file.click();
-  });
-  file.addEventListener('change', async () => {
-    const chosen = file.files && file.files[0];
-    if (!chosen) return;
-    await storageKeyFixed; // the list redraw reads progress
-    if (chosen.size > CATALOGUE_MAX_BYTES) return say(`文件有 ${chosen.size} 字节，目录数据文件不会超过 1 MiB`, true);
-    let text;
-    try {
-      text = await chosen.text();
-    } catch (e) {
-      return say('文件无法读取', true);
-    }
-    const read = readCatalogueFile(text);
-    if (read.error) return say('没有导入：' + read.error, true);
-    try {
-      say(takeCatalogueFile(read));
-    } catch (e) {
-      say('导入失败：' + e, true);
-    }
+  wireFileButtons({
+    say, file, exportButton: box.querySelector('#btnExportFixes'), importButton: box.querySelector('#btnImportCatalogue'),
+    title: '导出校正', fileName: catalogueFileName, fileText: catalogueFileText, maxBytes: CATALOGUE_MAX_BYTES, kind: '目录数据文件',
+    take(text) {
+      const read = readCatalogueFile(text);
+      if (read.error) return say('没有导入：' + read.error, true);
+      try {
+        say(takeCatalogueFile(read));
+      } catch (e) {
+        say('导入失败：' + e, true);
+      }
+    },
   });
   undo.addEventListener('click', async () => {
     await storageKeyFixed;
