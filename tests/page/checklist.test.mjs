@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { openPage, closeBrowser } from './harness.mjs';
+import { openPage, closeBrowser, toggleScale } from './harness.mjs';
 
 after(closeBrowser);
 const ready = async (opts) => {
@@ -357,10 +357,7 @@ test('the list keeps its scroll position across redraws, at both scales', async 
   const { page, close } = await ready();
   await page.addScriptTag({ content: LIST_VIEW });
   for (const scale of [1, 2]) {
-    if (scale === 2) {
-      await page.click('#btnMax');
-      await page.waitForFunction(() => document.documentElement.style.zoom === '2');
-    }
+    if (scale === 2) await toggleScale(page);
     await go(page, '昆仑虚', '昆仑虚路线四');
     await page.$eval('#chestList', (l) => { l.scrollTop = 3000; });
     const [top, before] = await settledView(page);
@@ -419,10 +416,7 @@ test("a list too short for the scroll offset shows its real end, whatever the ca
     await page.addScriptTag({ content: LIST_VIEW });
     if (css) await page.addStyleTag({ content: css });
     for (const scale of [1, 2]) {
-      if (scale === 2) {
-        await page.click('#btnMax');
-        await page.waitForFunction(() => document.documentElement.style.zoom === '2');
-      }
+      if (scale === 2) await toggleScale(page);
       await go(page, '昆仑虚', '昆仑虚路线三');
       await page.$eval('#chestList', (l) => { l.scrollTop = 1e6; });
       await settledView(page);

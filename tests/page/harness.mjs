@@ -114,3 +114,11 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
   if (drawn) await page.waitForFunction(() => document.querySelectorAll('#mapTabs .route-tab').length > 0);
   return { page, context, logs, errors, close: () => context.close() };
 }
+
+// Presses the scale button and waits for the whole step: the zoom, then the host's resize (the
+// viewport here), which lands later and moves the list under a test that looked too early.
+export async function toggleScale(page) {
+  const want = await page.$eval('#btnMax', (b) => (b.title === '放大界面到 2 倍' ? '恢复小尺寸 (1x)' : '放大界面到 2 倍'));
+  await page.click('#btnMax');
+  await page.waitForFunction((t) => document.getElementById('btnMax').title === t, want);
+}
