@@ -1,6 +1,7 @@
 // The baseline for the start-up benchmark: a plain GTK window with a WebKitGTK web view that
 // loads the same page from memory (a custom scheme answering from a buffer), and nothing else.
-// Prints "loaded" when the load has finished and runs on until it is ended.
+// Prints "loaded" when the load has finished and runs on until it is ended. With
+// TARROWIN_TRACE_STARTUP set it writes the host's start-up step lines for the steps it shares.
 //   bare_webkit PAGE              the engine's defaults
 //   bare_webkit PAGE --overlay    the engine settings the overlay uses (linux/wkg_engine.h)
 //   … --no-compositing            drawn without OpenGL compositing, as the overlay is on a
@@ -15,11 +16,14 @@
 #include <sstream>
 #include <string>
 
+#include "linux/linux_startup_trace.h"
 #include "linux/wkg_engine.h"
 
 static std::string page;
 
 int main(int argc, char** argv) {
+    using tarrowin::trace_startup;  // the host's step names, where the step is the same
+    trace_startup("main entered");
     if (argc < 2) return 2;
     std::ifstream in(argv[1], std::ios::binary);
     std::ostringstream s;
@@ -31,6 +35,7 @@ int main(int argc, char** argv) {
         no_compositing = no_compositing || std::strcmp(argv[i], "--no-compositing") == 0;
     }
     gtk_init(&argc, &argv);
+    trace_startup("GTK initialised");
     WebKitWebContext* ctx = webkit_web_context_new();
     if (overlay) {  // the same profile folders as the engine's defaults
         WebKitWebContext* plain = ctx;
@@ -55,8 +60,11 @@ int main(int argc, char** argv) {
     if (overlay) tarrowin::apply_single_document_settings(settings);
     if (no_compositing)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    trace_startup("web view made");
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+                         if (e == WEBKIT_LOAD_STARTED) trace_startup("page load started");
                          if (e == WEBKIT_LOAD_FINISHED) {
+                             trace_startup("page loaded");
                              std::puts("loaded");
                              std::fflush(stdout);
                          }
@@ -65,6 +73,7 @@ int main(int argc, char** argv) {
     gtk_container_add(GTK_CONTAINER(win), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
     gtk_widget_show_all(win);
+    trace_startup("window shown");
     gtk_main();
     return 0;
 }

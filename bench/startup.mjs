@@ -56,12 +56,9 @@ async function measure(kind) {
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-bench-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's'), XDG_CONFIG_HOME: join(home, 'cfg') };
   let child, ready;
-  const steps = []; // tarrowin's start-up steps: [name, ms since the spawn]
-  const t0 = performance.now();
-  const t0ns = process.hrtime.bigint(); // CLOCK_MONOTONIC, the clock of the host's step lines
-  if (kind === 'tarrowin') {
-    copyFileSync(join(BUILD, 'tarrowin'), join(dir, 'tarrowin'));
-    child = spawn(join(dir, 'tarrowin'), [], { env: { ...env, TARROWIN_TRACE_STARTUP: '1' }, stdio: ['ignore', 'ignore', 'pipe'] });
+  const steps = []; // start-up steps (the host's, and the bare window's shared ones): [name, ms since the spawn]
+  // Reads the "tarrowin-startup <ns> <step>" lines of TARROWIN_TRACE_STARTUP on stderr.
+  const traceSteps = (t0ns) => {
     let pending = '';
     child.stderr.on('data', (d) => {
       const lines = (pending + d).split('\n');
@@ -71,6 +68,15 @@ async function measure(kind) {
         if (m) steps.push([m[2], Number(BigInt(m[1]) - t0ns) / 1e6]);
       }
     });
+  };
+  const traced = { ...env, TARROWIN_TRACE_STARTUP: '1' };
+  let t0, t0ns;
+  const start = () => { t0 = performance.now(); t0ns = process.hrtime.bigint(); }; // CLOCK_MONOTONIC, the clock of the step lines
+  if (kind === 'tarrowin') {
+    copyFileSync(join(BUILD, 'tarrowin'), join(dir, 'tarrowin'));
+    start();
+    child = spawn(join(dir, 'tarrowin'), [], { env: traced, stdio: ['ignore', 'ignore', 'pipe'] });
+    traceSteps(t0ns);
     const log = join(dir, '启动日志.txt');
     ready = (async () => {
       while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(2);
@@ -79,7 +85,9 @@ async function measure(kind) {
   } else {
     const args = [join(BUILD, 'frontend/index.html'), ...(kind === 'bare-overlay' ? ['--overlay'] : []),
       ...(noCompositing ? ['--no-compositing'] : [])];
-    child = spawn(join(BUILD, 'bench/bare_webkit'), args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    start();
+    child = spawn(join(BUILD, 'bench/bare_webkit'), args, { env: traced, stdio: ['ignore', 'pipe', 'pipe'] });
+    traceSteps(t0ns);
     ready = new Promise((r) => child.stdout.on('data', (d) => String(d).includes('loaded') && r()));
   }
   let peak = { total: 0 }, settled = { total: 0 }, done = false;
@@ -128,10 +136,18 @@ for (const [name, r] of [['tarrowin', t], ['bare', b], ['bare with the overlay\'
 // Where tarrowin's start-up goes: each step's time since the one before (medians), and its share
 // of the time to the loaded page.
 const stepNames = res.tarrowin[0].steps.map(([n]) => n);
+const at = (k, name) => median(res[k].map((r) => r.steps.find(([n]) => n === name)?.[1] ?? NaN));
 console.log(`tarrowin's start-up by step (median ms since the step before, share of the ${t.ms.toFixed(0)} ms):`);
 let before = 'process start';
 for (const [i, name] of stepNames.entries()) {
   const d = median(res.tarrowin.map((r) => (r.steps[i]?.[1] ?? NaN) - (i ? r.steps[i - 1]?.[1] ?? NaN : 0)));
   console.log(`  ${before} -> ${name}: ${d.toFixed(0)} ms (${((100 * d) / t.ms).toFixed(0)} %)`);
   before = name;
+}
+// The steps the bare window shares, side by side: when each was reached (median ms since the
+// spawn), so a difference shows in the stretch where it arises.
+const shared = res.bare[0].steps.map(([n]) => n).filter((n) => stepNames.includes(n));
+console.log('reached (median ms since the spawn): tarrowin | bare | bare with the overlay\'s settings');
+for (const name of shared) {
+  console.log(`  ${name}: ${at('tarrowin', name).toFixed(0)} | ${at('bare', name).toFixed(0)} | ${at('bare-overlay', name).toFixed(0)}`);
 }
