@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "core/assets.h"
+#include "core/messages.h"
 #include "core/self_check.h"
 
 #include <cmath>
@@ -59,11 +60,10 @@ CommandReply save_file(const json& args, CommandHost& host) {
     if (!suggested_file_name_allowed(name))
         return {false, "invalid args `name` for command `save_file`: expected a plain file name"};
     const SaveChoice chosen = host.choose_save_path({title, name});
-    if (!chosen) return {false, "无法打开保存窗口：" + chosen.error()};
+    if (!chosen) return {false, save_dialog_failed(chosen.error())};
     const auto& path = *chosen;
     if (!path) return {true, "null"};
-    if (auto written = host.replace_file(*path, text); !written)
-        return {false, "保存失败：" + written.error()};
+    if (auto written = host.replace_file(*path, text); !written) return {false, save_failed(written.error())};
     return {true, json(lossy_utf8(*path)).dump()};
 }
 

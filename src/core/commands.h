@@ -59,7 +59,6 @@ std::string window_size_out_of_range(double width, double height);
 
 // open_url's filter: a case-sensitive "http://" or "https://" prefix, nothing more.
 bool url_scheme_allowed(std::string_view url);
-inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
 
 // save_file's rule for the suggested name: a plain file name that every platform can create
 // (no folder part, no control or reserved character, not "." or "..", at most 255 bytes).

@@ -82,8 +82,8 @@ std::vector<HotkeyBinding> without_click_through(Platform& p, std::vector<Hotkey
     const auto dropped = std::erase_if(
         bindings, [](const HotkeyBinding& b) { return b.action == HotkeyAction::toggle_click_through; });
     if (dropped)
-        append_log_line(p, std::string(hotkey_default(HotkeyAction::toggle_click_through).what) +
-                               "不可用，不注册它的热键：" + std::string(why));
+        append_log_line(
+            p, hotkey_action_unavailable_line(hotkey_default(HotkeyAction::toggle_click_through).what, why));
     return bindings;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/platform.h"
+
 namespace tarrowin {
 namespace {
 
@@ -186,9 +188,59 @@ std::string hotkeys_failed_notice(std::string_view failed, std::string_view sect
 
 std::string hotkeys_unavailable_line(std::string_view why) { return "全局热键不可用：" + std::string(why); }
 
+std::string hotkey_action_unavailable_line(std::string_view what, std::string_view why) {
+    return std::string(what) + "不可用，不注册它的热键：" + std::string(why);
+}
+
+std::string instance_check_failed_line(std::string_view why) {
+    return "无法确认是否已有 Tarrowin 在运行（" + std::string(why) + "），照常启动";
+}
+
 std::string runtime_disagreement_line(std::string_view scan, std::string_view loader) {
     return "WebView2 检查不一致：目录扫描 " + std::string(scan) + "，加载器 " + std::string(loader) +
            "；以加载器为准";
+}
+
+std::string runtime_found(std::string_view where_or_version) {
+    return "找到 " + std::string(where_or_version);
+}
+
+std::string runtime_not_found(std::string_view detail) {
+    return detail.empty() ? std::string("未找到") : "未找到（" + std::string(detail) + "）";
+}
+
+std::string file_read_error_text(const FileReadError& error) {
+    switch (error.kind) {
+        case FileReadError::Kind::not_regular: return std::string(kNotRegularFile);
+        case FileReadError::Kind::too_large:
+            return "文件过大（超过 " + std::to_string(error.limit) + " 字节）";
+        case FileReadError::Kind::missing:
+        case FileReadError::Kind::system: break;
+    }
+    return error.system_text;
+}
+
+std::string save_dialog_failed(std::string_view why) { return "无法打开保存窗口：" + std::string(why); }
+
+std::string save_failed(std::string_view why) { return "保存失败：" + std::string(why); }
+
+std::string open_link_failed(long long code) { return "打开链接失败(代码 " + std::to_string(code) + ")"; }
+
+std::string notice_box_unavailable_line(std::string_view why) {
+    return "无法显示提示框（" + std::string(why) + "）";
+}
+
+std::string x_grab_error(bool taken, std::string_view x_text) {
+    if (taken) return "已被另一个程序占用（X 错误 " + std::string(x_text) + "）";
+    return "X 错误 " + std::string(x_text);
+}
+
+std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why) {
+    return "全局热键 " + std::string(combo) + " 换键盘布局后无法注册：" + std::string(why);
+}
+
+std::string clipboard_format_failed(unsigned format) {
+    return "写入剪贴板失败(格式 " + std::to_string(format) + ")";
 }
 
 }  // namespace tarrowin

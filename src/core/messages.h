@@ -66,6 +66,8 @@ inline constexpr std::string_view kLogNormalExit = "程序正常退出";
 
 // The graphics renderer's line: its name (or that it could not be had) and the choice made.
 enum class CompositingReason { asked_on, asked_off, software, hardware };
+// Without a GPU device, where no renderer was asked for its name.
+inline constexpr std::string_view kNoGpuDeviceLine = "图形渲染器 = 没有 GPU 设备（软件渲染，关闭网页合成）";
 std::string renderer_choice_line(const std::optional<std::string>& gl_renderer, CompositingReason reason);
 
 // --- the page's renderer --------------------------------------------------------------------------
@@ -108,5 +110,99 @@ std::string hotkeys_registered_line(const std::vector<std::pair<std::string, std
 std::string hotkeys_failed_notice(std::string_view failed, std::string_view section);
 inline constexpr std::string_view kNameSeparator = "、";
 std::string hotkeys_unavailable_line(std::string_view why);
+// An action whose hotkey is not registered on this system (`what` the action, `why` the reason).
+std::string hotkey_action_unavailable_line(std::string_view what, std::string_view why);
+
+// --- one running copy per profile ---------------------------------------------------------------
+// The second start's log line when the running copy has shown its window, and when it did not
+// answer in time (the second start ends either way: a second window would lose marks).
+inline constexpr std::string_view kLogOtherShown =
+    "已有一个 Tarrowin 在运行（同一份进度）：已把它的窗口调到前面，本次启动退出";
+inline constexpr std::string_view kLogOtherSilent =
+    "已有一个 Tarrowin 在运行（同一份进度），但它没有回应；本次启动退出";
+// The running copy's log line when a second start asked for its window.
+inline constexpr std::string_view kLogShownForSecondStart = "再次启动：已显示窗口并调到前面";
+// When the check itself cannot be made: the copy starts as usual, and the log says why.
+std::string instance_check_failed_line(std::string_view why);
+
+// --- the page's commands --------------------------------------------------------------------------
+inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
+
+// --- files ----------------------------------------------------------------------------------------
+struct FileReadError;
+// Why a file could not be read: the OS's own words, or what this program refused.
+std::string file_read_error_text(const FileReadError& error);
+inline constexpr std::string_view kNotRegularFile = "不是普通文件";
+// A failed save_file, by its step: the dialog, or the writing (`why`: the platform's reason).
+std::string save_dialog_failed(std::string_view why);
+std::string save_failed(std::string_view why);
+
+// --- the platforms' own dialogs and boxes -----------------------------------------------------------
+inline constexpr std::string_view kButtonCancel = "取消";
+inline constexpr std::string_view kButtonOk = "确定";
+inline constexpr std::string_view kButtonSave = "保存";
+inline constexpr std::string_view kButtonOpen = "打开";
+inline constexpr std::string_view kAllFilesFilter = "所有文件";
+inline constexpr std::string_view kOpenDialogTitle = "Tarrowin - 选择文件";
+inline constexpr std::string_view kSaveDialogAlreadyOpen = "已有一个保存窗口打开";
+// The link could not be handed to the system's browser (its error code).
+std::string open_link_failed(long long code);
+std::string notice_box_unavailable_line(std::string_view why);
+
+// --- the Linux desktop ------------------------------------------------------------------------------
+inline constexpr std::string_view kWaylandViaX11Line =
+    "Wayland 会话：经 X11（XWayland）显示，窗口才能置顶、不占任务栏";
+inline constexpr std::string_view kWaylandAloneLine =
+    "Wayland 会话且没有 X11：窗口无法保持置顶，也会出现在任务栏";
+inline constexpr std::string_view kWaylandNoHotkeys =
+    "Wayland 不让程序注册全局按键（只有 X11 / XWayland 下才有）";
+// What a player can expect of the hotkeys under XWayland.
+inline constexpr std::string_view kXWaylandHotkeysLine =
+    "XWayland 下全局热键只在键盘焦点位于 X11 窗口（经 XWayland 运行的程序，如多数游戏）时有效；"
+    "焦点在 Wayland 原生窗口上时按下不会被收到";
+// Why X refused a key grab: another client holds it (`taken`), or X's own error text.
+std::string x_grab_error(bool taken, std::string_view x_text);
+inline constexpr std::string_view kKeyNotOnLayout = "当前键盘布局里没有这个键";
+std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why);
+// Why the single-instance name could not be claimed.
+inline constexpr std::string_view kInstanceNameTaken = "名字被另一个用户的程序占用";
+inline constexpr std::string_view kInstanceNameStuck = "运行中的程序既不接受连接也不释放名字";
+
+// --- WebView2 ---------------------------------------------------------------------------------------
+// Why the overlay offers no click-through on Windows, for the log. A window lets clicks through
+// only when layered and transparent; made layered, a window whose web view draws through
+// DirectComposition (WS_EX_NOREDIRECTIONBITMAP) shows the page's transparent pixels white, and
+// the web view's own child window still takes the clicks. No host is known to ship both.
+inline constexpr std::string_view kNoClickThrough =
+    "Windows 上做不到——窗口一旦设成可穿透，WebView2 会把透明处画成白色，它自己的子窗口也照样接住点击";
+inline constexpr std::string_view kBrowserProcessExited = "WebView2 的浏览器进程退出了，界面无法继续";
+// The optional interfaces a runtime may lack, each with what its absence costs (the start-up
+// log's runtime line), and with what it is for (the self-check's list).
+inline constexpr std::string_view kMissingController2 = "ICoreWebView2Controller2（背景只靠环境变量透明）";
+inline constexpr std::string_view kMissingController4 = "ICoreWebView2Controller4（拖进窗口的文件挡不住）";
+inline constexpr std::string_view kMissingSettings5 = "ICoreWebView2Settings5（捏合缩放关不掉）";
+inline constexpr std::string_view kMissingSettings9 = "ICoreWebView2Settings9（标题栏拖动改走页面脚本）";
+inline constexpr std::string_view kMissingWebView19 = "ICoreWebView2_19（内存目标设不了）";
+inline constexpr std::string_view kFeatureController2 = "ICoreWebView2Controller2（透明背景）";
+inline constexpr std::string_view kFeatureController4 = "ICoreWebView2Controller4（拦住拖入的文件）";
+inline constexpr std::string_view kFeatureSettings5 = "ICoreWebView2Settings5（关掉双指缩放）";
+inline constexpr std::string_view kFeatureSettings9 = "ICoreWebView2Settings9（标题栏拖动）";
+inline constexpr std::string_view kFeatureWebView19 = "ICoreWebView2_19（后台省内存）";
+inline constexpr std::string_view kWebViewNotMadeYet = "网页视图还没有建好";
+// The runtime's folder scan and its loader, for runtime_disagreement_line: what each found.
+std::string runtime_found(std::string_view where_or_version);
+std::string runtime_not_found(std::string_view detail = {});
+
+// --- the Linux self-check's optional features -----------------------------------------------------
+inline constexpr std::string_view kFeatureCompositing = "硬件合成";
+inline constexpr std::string_view kFeatureX11Hotkeys = "X11（全局热键）";
+inline constexpr std::string_view kFeatureTransparency = "窗口透明";
+
+// --- the Windows clipboard --------------------------------------------------------------------------
+inline constexpr std::string_view kClipboardBusy = "剪贴板被其他程序占用，请稍后重试";
+inline constexpr std::string_view kClipboardBusyAtCheck = "剪贴板被其他程序占用";  // the self-check's finding
+inline constexpr std::string_view kClipboardAllocFailed = "剪贴板内存分配失败";
+inline constexpr std::string_view kClipboardLockFailed = "剪贴板内存锁定失败";
+std::string clipboard_format_failed(unsigned format);
 
 }  // namespace tarrowin

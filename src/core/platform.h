@@ -16,9 +16,13 @@
 namespace tarrowin {
 
 // Why a whole file could not be read: `missing` when there is no such file.
+// Why read_small_file gave no text; core/messages words it (file_read_error_text).
 struct FileReadError {
-    bool missing = false;
-    std::string text;
+    enum class Kind { missing, not_regular, too_large, system };
+    Kind kind = Kind::system;
+    std::size_t limit = 0;    // too_large: the limit the file is over, in bytes
+    std::string system_text;  // missing, system: the OS's own words
+    [[nodiscard]] bool missing() const { return kind == Kind::missing; }
 };
 
 struct LocalTime {

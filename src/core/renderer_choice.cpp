@@ -39,8 +39,6 @@ CompositingChoice choose_compositing(const std::optional<std::string>& gl_render
     return {true, renderer_choice_line(gl_renderer, CompositingReason::hardware)};
 }
 
-CompositingChoice choose_compositing_without_gpu() {
-    return {false, "图形渲染器 = 没有 GPU 设备（软件渲染，关闭网页合成）"};
-}
+CompositingChoice choose_compositing_without_gpu() { return {false, std::string(kNoGpuDeviceLine)}; }
 
 }  // namespace tarrowin

@@ -113,8 +113,8 @@ SettingsFile load_settings(Platform& p) {
     if (!path) return {};
     auto text = p.read_small_file(*path, kSettingsSizeLimit);
     if (!text) {
-        if (text.error().missing) return {};
-        append_log_line(p, settings_unreadable_line(*path, text.error().text));
+        if (text.error().missing()) return {};
+        append_log_line(p, settings_unreadable_line(*path, file_read_error_text(text.error())));
         return {};
     }
     SettingsFile settings = SettingsFile::parse(*text);

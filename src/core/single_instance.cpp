@@ -17,8 +17,4 @@ std::string instance_name(std::string_view profile_folder, bool portable, unsign
     return "tarrowin-" + std::to_string(user) + "-" + hex + (portable ? "-portable" : "");
 }
 
-std::string instance_check_failed_line(std::string_view why) {
-    return "无法确认是否已有 Tarrowin 在运行（" + std::string(why) + "），照常启动";
-}
-
 }  // namespace tarrowin

@@ -18,16 +18,4 @@ namespace tarrowin {
 inline constexpr std::string_view kShowRequest = "show\n";
 inline constexpr std::string_view kShownAnswer = "shown\n";
 
-// The second start's log line when the running copy has shown its window, and when it did not
-// answer in time (the second start ends either way: a second window would lose marks).
-inline constexpr std::string_view kLogOtherShown =
-    "已有一个 Tarrowin 在运行（同一份进度）：已把它的窗口调到前面，本次启动退出";
-inline constexpr std::string_view kLogOtherSilent =
-    "已有一个 Tarrowin 在运行（同一份进度），但它没有回应；本次启动退出";
-// The running copy's log line when a second start asked for its window.
-inline constexpr std::string_view kLogShownForSecondStart = "再次启动：已显示窗口并调到前面";
-
-// When the check itself cannot be made: the copy starts as usual, and the log says why.
-[[nodiscard]] std::string instance_check_failed_line(std::string_view why);
-
 }  // namespace tarrowin

@@ -80,8 +80,8 @@ void remember_window_place(Platform& p, ScreenPoint at) {
     SettingsFile s;
     if (auto text = p.read_small_file(*path, kSettingsSizeLimit)) {
         s = SettingsFile::parse(*text);
-    } else if (!text.error().missing) {
-        append_log_line(p, place_unreadable_line(*path, text.error().text));
+    } else if (!text.error().missing()) {
+        append_log_line(p, place_unreadable_line(*path, file_read_error_text(text.error())));
         return;
     }
     if (const auto stored = read_window_place(s); stored && *stored == at) return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/messages.h"
 #include "core/product.h"
 #include "linux/glib_ptr.h"
 
@@ -14,8 +15,8 @@ void ask_confirmation(GtkWindow* parent, const std::string& question, std::funct
         parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), TARROWIN_PRODUCT_NAME);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "取消", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "确定", GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), std::string(kButtonCancel).c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), std::string(kButtonOk).c_str(), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     // Being transient for a keep-above window does not lift a dialog above it under every
     // window manager; without this the question could open hidden behind the overlay.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/log.h"
+#include "core/messages.h"
 
 namespace tarrowin {
 namespace {
@@ -35,12 +36,8 @@ Backend apply_backend_choice() {
 
 void choose_display_backend() {
     switch (apply_backend_choice()) {
-        case Backend::x11:
-            append_log_line("Wayland 会话：经 X11（XWayland）显示，窗口才能置顶、不占任务栏");
-            break;
-        case Backend::wayland_alone:
-            append_log_line("Wayland 会话且没有 X11：窗口无法保持置顶，也会出现在任务栏");
-            break;
+        case Backend::x11: append_log_line(kWaylandViaX11Line); break;
+        case Backend::wayland_alone: append_log_line(kWaylandAloneLine); break;
         case Backend::as_gdk_chooses: break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/messages.h"
 #include "core/product.h"
 
 namespace tarrowin {
@@ -29,7 +30,7 @@ void add_filters(GtkFileChooser* chooser, const std::string& name) {
     gtk_file_filter_add_pattern(own, pattern.c_str());
     gtk_file_chooser_add_filter(chooser, own);
     GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_set_name(all, "所有文件");
+    gtk_file_filter_set_name(all, std::string(kAllFilesFilter).c_str());
     gtk_file_filter_add_pattern(all, "*");
     gtk_file_chooser_add_filter(chooser, all);
 }
@@ -44,13 +45,13 @@ SaveChoice run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request) 
     // The dialog's own loop keeps answering the page (see on_message in wkg_shell.cpp), so a
     // second call can arrive while the first dialog is open.
     static bool open = false;
-    if (open) return std::unexpected(std::string("已有一个保存窗口打开"));
+    if (open) return std::unexpected(std::string(kSaveDialogAlreadyOpen));
     open = true;
     const std::unique_ptr<bool, void (*)(bool*)> reopen(&open, [](bool* b) { *b = false; });
 
-    GtkWidget* dialog =
-        gtk_file_chooser_dialog_new(request.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, "取消",
-                                    GTK_RESPONSE_CANCEL, "保存", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        request.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, std::string(kButtonCancel).c_str(),
+        GTK_RESPONSE_CANCEL, std::string(kButtonSave).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -75,9 +76,10 @@ SaveChoice run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request) 
 gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* dialog =
-        gtk_file_chooser_dialog_new(TARROWIN_PRODUCT_NAME " - 选择文件", parent, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                    "取消", GTK_RESPONSE_CANCEL, "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        std::string(kOpenDialogTitle).c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN,
+        std::string(kButtonCancel).c_str(), GTK_RESPONSE_CANCEL, std::string(kButtonOpen).c_str(),
+        GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_select_multiple(chooser, webkit_file_chooser_request_get_select_multiple(request));

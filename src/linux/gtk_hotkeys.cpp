@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "core/messages.h"
 
 namespace tarrowin {
 namespace {
@@ -30,8 +31,7 @@ unsigned modifier_of(Display* dpy, KeySym key, unsigned usual) {
 std::string x_error_text(Display* dpy, int code) {
     char text[256] = {};
     XGetErrorText(dpy, code, text, sizeof text);
-    if (code == BadAccess) return "已被另一个程序占用（X 错误 " + std::string(text) + "）";
-    return "X 错误 " + std::string(text);
+    return x_grab_error(code == BadAccess, text);
 }
 
 }  // namespace
@@ -71,8 +71,7 @@ void X11Hotkeys::follow_layout() {
     read_modifiers();
     for (const Grab& g : held)
         if (auto grabbed = grab(g.binding); !grabbed)
-            append_log_line("全局热键 " + key_combo_text(g.binding.combo) + " 换键盘布局后无法注册：" +
-                            grabbed.error());
+            append_log_line(hotkey_regrab_failed_line(key_combo_text(g.binding.combo), grabbed.error()));
 }
 
 std::vector<unsigned> X11Hotkeys::lock_variants() const {
@@ -92,7 +91,7 @@ void X11Hotkeys::ungrab(const Grab& g) {
 std::expected<void, std::string> X11Hotkeys::grab(const HotkeyBinding& binding) {
     Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
     const KeyCode keycode = XKeysymToKeycode(dpy, keysym_of(binding.combo));
-    if (keycode == 0) return std::unexpected(std::string("当前键盘布局里没有这个键"));
+    if (keycode == 0) return std::unexpected(std::string(kKeyNotOnLayout));
     const unsigned m = binding.combo.modifiers;
     unsigned modifiers = 0;
     if (m & kModCtrl) modifiers |= ControlMask;

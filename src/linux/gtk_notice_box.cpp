@@ -65,7 +65,7 @@ void show_gtk_notice_box(std::string_view caption, std::string_view text) {
         // GTK may only be driven from the thread that initialised it, which may be this one's
         // or one that is waiting for this box: no box in this process. The text stays in the
         // log (the fatal report wrote it there) and goes to stderr.
-        append_log_line("无法显示提示框（" + std::string(std::strerror(pid.error())) + "）");
+        append_log_line(notice_box_unavailable_line(std::strerror(pid.error())));
         std::fprintf(stderr, "%.*s\n\n%.*s\n", static_cast<int>(caption.size()), caption.data(),
                      static_cast<int>(text.size()), text.data());
         return;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/messages.h"
 #include "linux/gtk_window.h"
 
 #ifdef GDK_WINDOWING_X11  // defined by GTK's headers above
@@ -57,15 +58,17 @@ EngineCheckFacts GtkCommandHost::engine() {
     f.version = "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
                 std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
     WebKitSettings* settings = webkit_web_view_get_settings(w_.view);
-    f.optional_features.emplace_back("硬件合成", webkit_settings_get_hardware_acceleration_policy(settings) !=
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    f.optional_features.emplace_back(kFeatureCompositing,
+                                     webkit_settings_get_hardware_acceleration_policy(settings) !=
+                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     bool x11 = false;
 #ifdef GDK_WINDOWING_X11
     x11 = GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(w_.window)));
 #endif
-    f.optional_features.emplace_back("X11（全局热键）", x11);
+    f.optional_features.emplace_back(kFeatureX11Hotkeys, x11);
     f.optional_features.emplace_back(
-        "窗口透明", gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(w_.window))) != FALSE);
+        kFeatureTransparency,
+        gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(w_.window))) != FALSE);
     return f;
 }
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "core/assets.h"
+#include "core/messages.h"
 #include "core/platform.h"
 #include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_window.h"
@@ -54,7 +55,7 @@ CommandResult GtkCommandHost::open_url(const std::string& url) {
     if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
     const int code = error ? error->code : -1;
     g_clear_error(&error);
-    return std::unexpected("打开链接失败(代码 " + std::to_string(code) + ")");
+    return std::unexpected(open_link_failed(code));
 }
 
 CommandResult GtkCommandHost::set_always_on_top(bool flag) {

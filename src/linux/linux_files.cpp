@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/messages.h"
 #include "linux/linux_fd.h"
 #include "linux/linux_platform.h"
 
@@ -53,25 +54,27 @@ std::expected<std::string, FileReadError> LinuxPlatform::read_small_file(const s
                                                                          std::size_t max_bytes) {
     // Without O_NONBLOCK the open of a FIFO in the file's place would wait for a writer forever.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) return std::unexpected(FileReadError{errno == ENOENT, errno_text(errno)});
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(FileReadError{false, errno_text(errno)});
-    if (!S_ISREG(st.st_mode)) return std::unexpected(FileReadError{false, "不是普通文件"});
-    if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+    if (fd.get() < 0)
         return std::unexpected(
-            FileReadError{false, "文件过大（超过 " + std::to_string(max_bytes) + " 字节）"});
+            FileReadError{errno == ENOENT ? FileReadError::Kind::missing : FileReadError::Kind::system, 0,
+                          errno_text(errno)});
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return std::unexpected(FileReadError{FileReadError::Kind::system, 0, errno_text(errno)});
+    if (!S_ISREG(st.st_mode)) return std::unexpected(FileReadError{FileReadError::Kind::not_regular, 0, {}});
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+        return std::unexpected(FileReadError{FileReadError::Kind::too_large, max_bytes, {}});
     std::string out;
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(FileReadError{false, errno_text(errno)});
+        if (n < 0) return std::unexpected(FileReadError{FileReadError::Kind::system, 0, errno_text(errno)});
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
         // The file may have grown since fstat.
         if (out.size() > max_bytes)
-            return std::unexpected(
-                FileReadError{false, "文件过大（超过 " + std::to_string(max_bytes) + " 字节）"});
+            return std::unexpected(FileReadError{FileReadError::Kind::too_large, max_bytes, {}});
     }
     return out;
 }
@@ -91,7 +94,7 @@ std::expected<void, std::string> LinuxPlatform::replace_file(const std::string& 
     // A file that is there keeps its permissions; a new one gets what the umask leaves of 0666.
     mode_t mode = 0666 & ~current_umask();
     if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("不是普通文件"));
+        if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(kNotRegularFile));
         mode = st.st_mode & 07777;
     }
     std::string temp = target + ".XXXXXX";

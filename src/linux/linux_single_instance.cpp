@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/messages.h"
 #include "core/single_instance.h"
 
 namespace tarrowin {
@@ -173,11 +174,11 @@ InstanceClaim claim_instance(const std::string& name) {
         switch (ask_to_show(name)) {
             case Asked::shown: claim.outcome = InstanceClaim::Outcome::other_shown; return claim;
             case Asked::silent: claim.outcome = InstanceClaim::Outcome::other_silent; return claim;
-            case Asked::stranger: claim.why = "名字被另一个用户的程序占用"; return claim;
+            case Asked::stranger: claim.why = kInstanceNameTaken; return claim;
             case Asked::not_there: std::this_thread::sleep_for(std::chrono::milliseconds(100)); break;
         }
     }
-    claim.why = "运行中的程序既不接受连接也不释放名字";
+    claim.why = kInstanceNameStuck;
     return claim;
 }
 

@@ -13,6 +13,7 @@
 #include "core/host_messages.h"
 #include "core/hotkeys.h"
 #include "core/log.h"
+#include "core/messages.h"
 #include "core/renderer_choice.h"
 #include "core/serve.h"
 #include "core/shell.h"
@@ -412,7 +413,7 @@ void start_hotkeys(Shell* shell) {
         gtk_widget_get_display(GTK_WIDGET(shell->main.window)),
         [shell](HotkeyAction a) { shell->actions.run(a, shell->overlay, shell->messages); });
     if (!shell->hotkeys) {
-        log_hotkeys_unavailable(platform(), "Wayland 不让程序注册全局按键（只有 X11 / XWayland 下才有）");
+        log_hotkeys_unavailable(platform(), kWaylandNoHotkeys);
         return;
     }
     const auto registered = register_hotkeys(
@@ -421,9 +422,7 @@ void start_hotkeys(Shell* shell) {
     // XWayland hands an X client's key grab only the keys typed into X11 windows: the
     // compositor never shows the X server what goes to a window of its own.
     if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland && !registered.empty())
-        append_log_line(
-            "XWayland 下全局热键只在键盘焦点位于 X11 窗口（经 XWayland 运行的程序，如多数游戏）时有效；"
-            "焦点在 Wayland 原生窗口上时按下不会被收到");
+        append_log_line(kXWaylandHotkeysLine);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // copy_to_clipboard on Win32: Unicode text always, plain text as well for pure ASCII.
 #include <windows.h>
 
+#include "core/messages.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
@@ -52,20 +53,19 @@ private:
 
 CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
     GlobalBlock block(n < 2 ? 2 : n);
-    if (!block.get()) return std::unexpected("剪贴板内存分配失败");
+    if (!block.get()) return std::unexpected(std::string(kClipboardAllocFailed));
     void* p = GlobalLock(block.get());
-    if (!p) return std::unexpected("剪贴板内存锁定失败");
+    if (!p) return std::unexpected(std::string(kClipboardLockFailed));
     if (n) memcpy(p, bytes, n);
     GlobalUnlock(block.get());
-    if (!SetClipboardData(format, block.get()))
-        return std::unexpected("写入剪贴板失败(格式 " + std::to_string(format) + ")");
+    if (!SetClipboardData(format, block.get())) return std::unexpected(clipboard_format_failed(format));
     block.release();  // the clipboard owns it now
     return {};
 }
 
 CommandResult win_copy_to_clipboard(HWND owner, const std::string& value) {
     OpenClipboardGuard clipboard(owner);
-    if (!clipboard) return std::unexpected("剪贴板被其他程序占用，请稍后重试");
+    if (!clipboard) return std::unexpected(std::string(kClipboardBusy));
     EmptyClipboard();
     std::wstring wide = to_wide(value);
     wide.push_back(L'\0');

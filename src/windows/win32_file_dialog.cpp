@@ -2,6 +2,7 @@
 
 #include <shobjidl.h>
 
+#include "core/messages.h"
 #include "windows/win32_com.h"
 #include "windows/win32_text.h"
 
@@ -23,7 +24,7 @@ SaveChoice show_save_dialog(HWND owner, const SaveDialogRequest& request) {
     // The dialog's own loop keeps answering the page (see on_message in wv2_adapter.cpp), so a
     // second call can arrive while the first dialog is open.
     static bool open = false;
-    if (open) return std::unexpected(std::string("已有一个保存窗口打开"));
+    if (open) return std::unexpected(std::string(kSaveDialogAlreadyOpen));
     open = true;
     struct Reopen {
         ~Reopen() { open = false; }
@@ -45,7 +46,8 @@ SaveChoice show_save_dialog(HWND owner, const SaveDialogRequest& request) {
         dot == std::string::npos || dot == 0 || dot + 1 == name.size() ? L"" : to_wide(name.substr(dot + 1));
     const std::wstring pattern = L"*." + extension;
     if (!extension.empty()) {
-        const COMDLG_FILTERSPEC types[] = {{pattern.c_str(), pattern.c_str()}, {L"所有文件", L"*.*"}};
+        const std::wstring all = to_wide(kAllFilesFilter);
+        const COMDLG_FILTERSPEC types[] = {{pattern.c_str(), pattern.c_str()}, {all.c_str(), L"*.*"}};
         dialog->SetFileTypes(2, types);
         dialog->SetFileTypeIndex(1);
         dialog->SetDefaultExtension(extension.c_str());

@@ -23,24 +23,26 @@ std::expected<std::string, FileReadError> Win32Platform::read_small_file(const s
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.ok()) {
         const DWORD err = GetLastError();
-        return std::unexpected(FileReadError{err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND,
-                                             system_error_text(err)});
+        const bool missing = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+        return std::unexpected(FileReadError{
+            missing ? FileReadError::Kind::missing : FileReadError::Kind::system, 0, system_error_text(err)});
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(f.get(), &size))
-        return std::unexpected(FileReadError{false, system_error_text(GetLastError())});
-    const std::string too_large = "文件过大（超过 " + std::to_string(max_bytes) + " 字节）";
-    if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes)
-        return std::unexpected(FileReadError{false, too_large});
+        return std::unexpected(
+            FileReadError{FileReadError::Kind::system, 0, system_error_text(GetLastError())});
+    const FileReadError too_large{FileReadError::Kind::too_large, max_bytes, {}};
+    if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes) return std::unexpected(too_large);
     std::string out;
     char buf[8192];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(f.get(), buf, sizeof buf, &got, nullptr))
-            return std::unexpected(FileReadError{false, system_error_text(GetLastError())});
+            return std::unexpected(
+                FileReadError{FileReadError::Kind::system, 0, system_error_text(GetLastError())});
         if (got == 0) break;
         out.append(buf, got);
-        if (out.size() > max_bytes) return std::unexpected(FileReadError{false, too_large});
+        if (out.size() > max_bytes) return std::unexpected(too_large);
     }
     return out;
 }

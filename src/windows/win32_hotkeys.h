@@ -37,13 +37,6 @@ private:
     std::vector<std::pair<int, HotkeyAction>> ids_;
 };
 
-// Why the overlay offers no click-through on Windows, for the log. A window lets clicks through
-// only when layered and transparent; made layered, a window whose web view draws through
-// DirectComposition (WS_EX_NOREDIRECTIONBITMAP) shows the page's transparent pixels white, and
-// the web view's own child window still takes the clicks. No host is known to ship both.
-inline constexpr std::string_view kNoClickThrough =
-    "Windows 上做不到——窗口一旦设成可穿透，WebView2 会把透明处画成白色，它自己的子窗口也照样接住点击";
-
 class Win32OverlayWindow final : public OverlayWindow {
 public:
     explicit Win32OverlayWindow(HWND hwnd) : hwnd_(hwnd) {}

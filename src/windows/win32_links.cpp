@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "core/messages.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
@@ -13,7 +14,7 @@ CommandResult win_open_url(const std::string& url) {
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return {};
-    return std::unexpected("打开链接失败(代码 " + std::to_string(static_cast<long long>(result)) + ")");
+    return std::unexpected(open_link_failed(static_cast<long long>(result)));
 }
 
 bool is_portable_path(const std::wstring& exe_path) { return path_marks_portable(to_utf8(exe_path), "\\/"); }

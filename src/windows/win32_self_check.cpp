@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/messages.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
 #include "windows/wv2_self_check.h"
@@ -37,8 +38,6 @@ private:
     bool open_ = false;
 };
 
-constexpr std::string_view kClipboardBusy = "剪贴板被其他程序占用";
-
 std::string hex(unsigned long long v) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "0x%llX", v);
@@ -51,7 +50,7 @@ EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(); }
 
 std::expected<ClipboardContents, std::string> Win32CommandHost::read_clipboard() {
     const ClipboardOpen open(hwnd_);
-    if (!open) return std::unexpected(std::string(kClipboardBusy));
+    if (!open) return std::unexpected(std::string(kClipboardBusyAtCheck));
     ClipboardContents c;
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
         c.other_data = CountClipboardFormats() > 0;
@@ -72,7 +71,7 @@ std::expected<ClipboardContents, std::string> Win32CommandHost::read_clipboard()
 
 CommandResult Win32CommandHost::clear_clipboard() {
     const ClipboardOpen open(hwnd_);
-    if (!open) return std::unexpected(std::string(kClipboardBusy));
+    if (!open) return std::unexpected(std::string(kClipboardBusyAtCheck));
     if (!EmptyClipboard()) return std::unexpected("EmptyClipboard: " + system_error_text(GetLastError()));
     return {};
 }

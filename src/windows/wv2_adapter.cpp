@@ -198,14 +198,14 @@ bool configure_settings(ICoreWebView2* view) {
         !succeeded(settings->put_IsStatusBarEnabled(FALSE), "put_IsStatusBarEnabled"))
         return false;
     ComPtr<ICoreWebView2Settings5> s5;
-    if (!query(settings.get(), s5)) g_web.missing.emplace_back("ICoreWebView2Settings5（捏合缩放关不掉）");
+    if (!query(settings.get(), s5)) g_web.missing.emplace_back(kMissingSettings5);
     else if (!succeeded(s5->put_IsPinchZoomEnabled(FALSE), "put_IsPinchZoomEnabled")) return false;
     // "-webkit-app-region: drag" moves the window only with non-client regions on; a runtime too
     // old to have them gets the drag-region script, which starts the move through the bridge.
     ComPtr<ICoreWebView2Settings9> s9;
     if (!query(settings.get(), s9)) {
         g_web.drag_by_bridge = true;
-        g_web.missing.emplace_back("ICoreWebView2Settings9（标题栏拖动改走页面脚本）");
+        g_web.missing.emplace_back(kMissingSettings9);
     } else if (!succeeded(s9->put_IsNonClientRegionSupportEnabled(TRUE),
                           "put_IsNonClientRegionSupportEnabled")) {
         return false;
@@ -258,7 +258,7 @@ HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     RendererLoss why;
     switch (kind) {
         case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
-            report_fatal("WebView2 的浏览器进程退出了，界面无法继续");
+            report_fatal(kBrowserProcessExited);
             return S_OK;
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
         case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED: why = loss_of(args); break;
@@ -333,15 +333,13 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     controller->AddRef();
     g_web.controller.reset(controller);
     ComPtr<ICoreWebView2Controller2> c2;
-    if (!query(controller, c2))
-        g_web.missing.emplace_back("ICoreWebView2Controller2（背景只靠环境变量透明）");
+    if (!query(controller, c2)) g_web.missing.emplace_back(kMissingController2);
     else if (!succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}),
                         "put_DefaultBackgroundColor"))
         return S_OK;
     // Files dropped on the window must not reach the page (nor navigate the view to them).
     ComPtr<ICoreWebView2Controller4> c4;
-    if (!query(controller, c4))
-        g_web.missing.emplace_back("ICoreWebView2Controller4（拖进窗口的文件挡不住）");
+    if (!query(controller, c4)) g_web.missing.emplace_back(kMissingController4);
     else if (!succeeded(c4->put_AllowExternalDrop(FALSE), "put_AllowExternalDrop")) return S_OK;
     resize_web_view(g_web.hwnd);
     if ((!IsWindowVisible(g_web.hwnd) || IsIconic(g_web.hwnd)) && SUCCEEDED(controller->put_IsVisible(FALSE)))
@@ -355,7 +353,7 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     // without its box.
     if (reclaim_win32_crash_filter()) append_log_line(kCrashFilterReclaimed);
     ComPtr<ICoreWebView2_19> v19;
-    if (!query(g_web.view.get(), v19)) g_web.missing.emplace_back("ICoreWebView2_19（内存目标设不了）");
+    if (!query(g_web.view.get(), v19)) g_web.missing.emplace_back(kMissingWebView19);
     // The window may have lost its activation before the view existed.
     if (!configure(g_web.view.get())) return S_OK;
     set_memory_target(GetActiveWindow() != g_web.hwnd);
@@ -396,10 +394,10 @@ void log_runtime_check_disagreement() {
     if (loader.kind == LoaderAnswer::Kind::no_loader ||
         scan.has_value() == (loader.kind == LoaderAnswer::Kind::found))
         return;
-    append_log_line(runtime_disagreement_line(scan ? "找到 " + to_utf8(*scan) : std::string("未找到"),
+    append_log_line(runtime_disagreement_line(scan ? runtime_found(to_utf8(*scan)) : runtime_not_found(),
                                               loader.kind == LoaderAnswer::Kind::found
-                                                  ? "找到 " + loader.detail
-                                                  : "未找到（" + loader.detail + "）"));
+                                                  ? runtime_found(loader.detail)
+                                                  : runtime_not_found(loader.detail)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/messages.h"
 #include "windows/win32_com.h"
 #include "windows/win32_handle.h"
 #include "windows/win32_text.h"
@@ -38,7 +39,7 @@ EngineCheckFacts web_view_engine_facts() {
     EngineCheckFacts f;
     ICoreWebView2Environment* env = web_view_environment();
     if (!env) {
-        f.version_error = "网页视图还没有建好";
+        f.version_error = kWebViewNotMadeYet;
         return f;
     }
     LPWSTR version = nullptr;
@@ -53,11 +54,11 @@ EngineCheckFacts web_view_engine_facts() {
     ComPtr<ICoreWebView2Settings> settings;
     if (view) (void)view->get_Settings(settings.put());
     f.optional_features = {
-        {"ICoreWebView2Controller2（透明背景）", has<ICoreWebView2Controller2>(controller)},
-        {"ICoreWebView2Controller4（拦住拖入的文件）", has<ICoreWebView2Controller4>(controller)},
-        {"ICoreWebView2Settings5（关掉双指缩放）", has<ICoreWebView2Settings5>(settings.get())},
-        {"ICoreWebView2Settings9（标题栏拖动）", has<ICoreWebView2Settings9>(settings.get())},
-        {"ICoreWebView2_19（后台省内存）", has<ICoreWebView2_19>(view)},
+        {std::string(kFeatureController2), has<ICoreWebView2Controller2>(controller)},
+        {std::string(kFeatureController4), has<ICoreWebView2Controller4>(controller)},
+        {std::string(kFeatureSettings5), has<ICoreWebView2Settings5>(settings.get())},
+        {std::string(kFeatureSettings9), has<ICoreWebView2Settings9>(settings.get())},
+        {std::string(kFeatureWebView19), has<ICoreWebView2_19>(view)},
     };
     return f;
 }

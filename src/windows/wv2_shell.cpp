@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/hotkeys.h"
+#include "core/messages.h"
 #include "core/shell.h"
 #include "diag/diagnostics.h"
 #include "windows/win32_hotkeys.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 
+#include "core/messages.h"
 #include "linux/linux_platform.h"
 
 using namespace tarrowin;
@@ -58,18 +59,18 @@ TEST_F(LinuxFiles, ReplaceWritesWholeFilesKeepsTheModeAndLeavesNothingBehind) {
 TEST_F(LinuxFiles, ReadTellsAMissingFileFromOneThatCannotBeRead) {
     const auto missing = p.read_small_file(dir / "none", 100);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_TRUE(missing.error().missing);
+    EXPECT_TRUE(missing.error().missing());
 
     std::ofstream(dir / "big") << std::string(101, 'x');
     const auto big = p.read_small_file(dir / "big", 100);
     ASSERT_FALSE(big.has_value());
-    EXPECT_FALSE(big.error().missing);
-    EXPECT_EQ(big.error().text, "文件过大（超过 100 字节）");
+    EXPECT_EQ(big.error().kind, FileReadError::Kind::too_large);
+    EXPECT_EQ(file_read_error_text(big.error()), "文件过大（超过 100 字节）");
     EXPECT_EQ(p.read_small_file(dir / "big", 101).value().size(), 101u);
 
     const auto folder = p.read_small_file(dir, 100);
     ASSERT_FALSE(folder.has_value());
-    EXPECT_FALSE(folder.error().missing);
+    EXPECT_EQ(folder.error().kind, FileReadError::Kind::not_regular);
 }
 
 TEST_F(LinuxFiles, ReplacingThroughALinkReplacesItsTargetAndKeepsTheLink) {
@@ -112,7 +113,7 @@ TEST_F(LinuxFiles, AFifoInTheFilesPlaceIsRefusedWithoutWaitingForAWriter) {
     }
     const auto got = read.get();
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().text, "不是普通文件");
+    EXPECT_EQ(got.error().kind, FileReadError::Kind::not_regular);
 }
 
 TEST(LinuxSettingsFolder, FollowsTheXdgRules) {

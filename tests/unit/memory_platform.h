@@ -53,8 +53,10 @@ struct MemoryPlatform : Platform {
     std::expected<std::string, FileReadError> read_small_file(const std::string& path,
                                                               std::size_t max) override {
         auto f = files.find(path);
-        if (f == files.end()) return std::unexpected(FileReadError{true, "no such file"});
-        if (f->second.size() > max) return std::unexpected(FileReadError{false, "too large"});
+        if (f == files.end())
+            return std::unexpected(FileReadError{FileReadError::Kind::missing, 0, "no such file"});
+        if (f->second.size() > max)
+            return std::unexpected(FileReadError{FileReadError::Kind::too_large, max, {}});
         return f->second;
     }
     std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override {

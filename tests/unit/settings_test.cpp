@@ -98,8 +98,9 @@ TEST(SettingsStore, LoadsSavesAndNeverFailsAStart) {
 
     p.files[path] = std::string(kSettingsSizeLimit + 1, 'x');
     EXPECT_EQ(load_settings(p).text(), "");
-    EXPECT_NE(p.files[log].find("设置文件无法读取，使用默认设置：" + path + "（too large）"),
-              std::string::npos);
+    EXPECT_NE(
+        p.files[log].find("设置文件无法读取，使用默认设置：" + path + "（文件过大（超过 65536 字节））"),
+        std::string::npos);
 
     p.writable = {"/tmp"};  // the config folder cannot be made
     p.files.erase(path);

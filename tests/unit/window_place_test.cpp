@@ -155,8 +155,9 @@ TEST(WindowPlaceStore, SavingKeepsOtherSettingsAndLeavesAnUnreadableFileAlone) {
     h.p.files[h.path] = big;
     remember_window_place(h.p, {1, 2});
     EXPECT_EQ(h.p.files.at(h.path), big) << "a file that cannot be read is never replaced";
-    EXPECT_NE(h.logged().find("窗口位置未保存：设置文件无法读取：" + h.path + "（too large）"),
-              std::string::npos)
+    EXPECT_NE(
+        h.logged().find("窗口位置未保存：设置文件无法读取：" + h.path + "（文件过大（超过 65536 字节））"),
+        std::string::npos)
         << h.logged();
 
     h.p.settings.reset();  // no settings folder at all: nothing to do, nothing to fail

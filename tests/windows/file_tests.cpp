@@ -47,10 +47,10 @@ TEST(Win32Files, ReplaceReadAndTheirErrors) {
 
     const auto big = p.read_small_file(path, 3);
     ASSERT_FALSE(big.has_value());
-    EXPECT_FALSE(big.error().missing);
+    EXPECT_EQ(big.error().kind, FileReadError::Kind::too_large);
     const auto missing = p.read_small_file(folder + "\\none.ini", 100);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_TRUE(missing.error().missing);
+    EXPECT_TRUE(missing.error().missing());
 
     const auto no_folder = p.replace_file(folder + "\\no\\x.ini", "x");
     ASSERT_FALSE(no_folder.has_value());
