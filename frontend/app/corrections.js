@@ -20,10 +20,13 @@ const BUILTIN_MAPS = JSON.parse(JSON.stringify(MAPS));
 
 // The points that carry the "新增" badge, by entry key: a badge stays on its point when the
 // point's coordinates are corrected (NEW_POINTS names points by their built-in coordinates).
+// Looked up by "x,y": a scan of the map's new points for every entry was a visible part of the
+// page's start-up.
 const BUILTIN_NEW_KEYS = new Set();
-for (const map of Object.keys(NEW_POINTS)) {
+for (const [map, points] of Object.entries(NEW_POINTS)) {
+  const at = new Set(points.map(([x, y]) => `${x},${y}`));
   for (const [route, entries] of Object.entries(BUILTIN_MAPS[map] || {}))
-    entries.forEach((e, i) => { if (isNewPoint(map, e.x, e.y)) BUILTIN_NEW_KEYS.add(`${map}_${route}_${i}`); });
+    entries.forEach((e, i) => { if (at.has(`${e.x},${e.y}`)) BUILTIN_NEW_KEYS.add(`${map}_${route}_${i}`); });
 }
 
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);

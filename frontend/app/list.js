@@ -1,13 +1,6 @@
 'use strict';
 // The chest list and coordinate copying.
 
-function isNewPoint(map, x, y) {
-  const list = NEW_POINTS[map];
-  if (!list) return false;
-  for (const p of list) if (p[0] === x && p[1] === y) return true;
-  return false;
-}
-
 // A redraw escapes some 1,500 short texts and numbers, nearly all of them with nothing to
 // escape: a scan of their characters settles that faster than a regular expression does, and
 // only a text that holds a markup character goes through the replacement.

@@ -2,7 +2,7 @@
 // done marks that none of it may move; in headless Chromium with the fake bridge.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser } from './harness.mjs';
+import { openPage, closeBrowser, toggleScale } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -281,4 +281,26 @@ test('exported corrections and progress load into an empty profile: the same cat
   // The same file again corrects and adds nothing.
   assert.deepEqual(await importCatalogue(fresh.page, fixes.text), ['已导入：校正 0 个点，新增 0 个点', false]);
   await fresh.close();
+});
+
+test('the edit control never lies over a copy button or the box, on every kind of card, at both scales', async () => {
+  const { page, close } = await ready();
+  // 昆仑虚/路线一: cards of a head alone and cards with a note; 汴京/小孩路线: cards whose
+  // coordinates sit on a lead-in line below the head.
+  for (const scale of [1, 2]) {
+    if (scale === 2) await toggleScale(page);
+    for (const [map, route] of [['昆仑虚', '路线一'], ['汴京', '小孩路线']]) {
+      await openRoute(page, map, route);
+      const overlaps = await page.evaluate(() => [...document.querySelectorAll('.chest-item')].slice(0, 12).flatMap((c) => {
+        c.scrollIntoView({ block: 'nearest' });
+        const e = c.querySelector('.fix-edit').getBoundingClientRect();
+        return [...c.querySelectorAll('button:not(.fix-edit), input')].filter((b) => {
+          const r = b.getBoundingClientRect();
+          return r.left < e.right && e.left < r.right && r.top < e.bottom && e.top < r.bottom;
+        }).map((b) => `${c.dataset.key} ${b.className}`);
+      }));
+      assert.deepEqual(overlaps, [], `${map}/${route} at scale ${scale}`);
+    }
+  }
+  await close();
 });
