@@ -192,6 +192,16 @@ function showRealEnd(list, offset) {
   list.scrollTop = offset;
 }
 
+// WebKitGTK 2.50 stops painting a card (content-visibility: auto) once the focus leaves it,
+// though it is on screen: tick a box, click anywhere outside the card, and the card is blank
+// until the list is drawn again. A card the focus leaves stays rendered until then; it is
+// already laid out, so nothing moves. (Check again with a newer WebKitGTK; the workaround can
+// go once that blank card no longer shows in the end-to-end screenshot check.)
+function keepCardPainted(event) {
+  const card = event.target.closest && event.target.closest('.chest-item');
+  if (card) card.style.contentVisibility = 'visible';
+}
+
 // Every control of the list is served here (see segHtml).
 function onListClick(event) {
   const el = event.target.closest('.chest-check, .coord-seg, .pill-copy');

@@ -4,6 +4,7 @@
 installListIcons();
 progress.onChange(onProgressChange);
 document.getElementById('chestList').addEventListener('click', onListClick);
+document.getElementById('chestList').addEventListener('focusout', keepCardPainted);
 installRouteMap();
 window.addEventListener('resize', refreshTabHints);
 init();

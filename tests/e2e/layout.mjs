@@ -17,6 +17,8 @@ export async function layout() {
     x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
     y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
     check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
+    // the empty stretch of the first card's head, between its type and its coordinates
+    blank1: await centre('.chest-item >> nth=0 >> .head-grow'),
     pin: await centre('#btnPin'),
     close: await centre('.btn-close'),
     title: await centre('.app-title'),
