@@ -117,7 +117,11 @@ const out = process.env.SOAK_OUTPUT ? openSync(process.env.SOAK_OUTPUT, 'w') : '
 const child = spawn(join(dir, 'tarrowin'), [], { cwd: dir, env, stdio: ['ignore', out, out] });
 const log = join(dir, '启动日志.txt');
 try {
-  while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) await sleep(50);
+  while (!(existsSync(log) && readFileSync(log, 'utf8').includes('页面加载完成'))) {
+    if (child.exitCode !== null || child.signalCode !== null)
+      throw new Error(`the host ended before its page loaded; its log:\n${existsSync(log) ? readFileSync(log, 'utf8') : '(none)'}`);
+    await sleep(50);
+  }
   const windows = () => { try { return execFileSync('xdotool', ['search', '--name', '^Quillomar$'], { encoding: 'utf8' }).split('\n').filter(Boolean); } catch { return []; } };
   let win = '';
   while (!win) {

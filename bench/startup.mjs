@@ -124,7 +124,7 @@ const row = (k) => {
 };
 const t = row('tarrowin'), b = row('bare'), o = row('bare-overlay');
 console.log(`compositing through OpenGL: ${noCompositing ? 'off in all three (a software renderer)' : 'on in all three'}`);
-console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 1.15); ` +
+console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 0.9); ` +
   `bare WebKitGTK with the overlay's engine settings ${o.ms.toFixed(0)} ms`);
 console.log(`peak memory (PSS) of the process tree: tarrowin ${mib(t.total)} MiB, bare ${mib(b.total)} MiB, difference ${mib(t.total - b.total)} MiB (target <= 0); ` +
   `bare with the overlay's engine settings ${mib(o.total)} MiB (tarrowin ${mib(t.total - o.total)} MiB above it)`);

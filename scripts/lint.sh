@@ -41,12 +41,20 @@ fi
 tidy=(clang-tidy-16 --quiet --extra-arg=-std=gnu++2b --extra-arg=-U__cpp_concepts
       --extra-arg=-D__cpp_concepts=202002L)
 # Runs clang-tidy on the files given on stdin (NUL-separated) with the compile commands of $1,
-# two files per call, as many calls as there are cores; the extra arguments follow $1.
+# one file per call, as many calls as there are cores; the extra arguments follow $1. Files whose
+# clean check is on record for the same inputs are skipped (tools/tidy_cache.mjs says what a
+# key covers; TARROWIN_TIDY_CACHE=off checks every file).
 run_tidy() {
-  local db=$1
+  local db=$1 keys passed status
   shift
-  xargs -0 -n 2 -P "$(nproc)" "${tidy[@]}" -p "$db" "$@" \
-    2> >(grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2)
+  keys=$(mktemp) passed=$(mktemp)
+  node tools/tidy_cache.mjs pending "$db" "$keys" "${tidy[@]}" "$@" |
+    PASSED=$passed xargs -0 -r -n 1 -P "$(nproc)" bash -c 'f=${*: -1}; "$@" && printf "%s\0" "$f" >>"$PASSED"' _ \
+      "${tidy[@]}" -p "$db" "$@" 2> >(grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2)
+  status=$?
+  node tools/tidy_cache.mjs record "$keys" <"$passed"
+  rm -f "$keys" "$passed"
+  return $status
 }
 
 mapfile -t own < <(git ls-files 'src/*.cpp' 'tools/*.cpp' ':!src/windows/*')
