@@ -193,12 +193,12 @@ function showRealEnd(list, offset) {
 }
 
 // WebKitGTK 2.50 stops painting a card (content-visibility: auto) once the focus leaves it,
-// though it is on screen: tick a box, click anywhere outside the card, and the card is blank
-// until the list is drawn again. A card the focus leaves stays rendered until then; it is
-// already laid out, so nothing moves. (Check again with a newer WebKitGTK; the workaround can
-// go once that blank card no longer shows in the end-to-end screenshot check.)
+// though it is on screen: tick a box, then click outside the card or cancel the host's reset
+// dialog, and the card is blank until the list is drawn again. A card the focus leaves stays
+// rendered until then; it is already laid out, so nothing moves. (Check again with a newer
+// WebKitGTK; the workaround can go once the end-to-end repaint and confirm checks pass without.)
 function keepCardPainted(event) {
-  const card = event.target.closest && event.target.closest('.chest-item');
+  const card = event.target.closest('.chest-item');
   if (card) card.style.contentVisibility = 'visible';
 }
 

@@ -235,12 +235,7 @@ function toggleCollect(key, checked) {
 }
 
 async function resetProgress() {
-  if (!confirm('确定要重置所有收集进度吗？')) {
-    // WebKitGTK 2.50 can leave the card that holds the focus unpainted once its own dialog has
-    // closed; drawing the list again (it keeps its place and focus) brings the card back.
-    renderList();
-    return;
-  }
+  if (!confirm('确定要重置所有收集进度吗？')) return;
   await storageKeyFixed;
   progress.reset();
 }
