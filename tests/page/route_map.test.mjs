@@ -283,7 +283,11 @@ test('the choices survive a reload; the map follows the window', async () => {
   const size = async () => (await readMap(page)).size;
   const [w0, h0] = await size();
   await page.setViewportSize({ width: 420, height: 700 });
-  await page.waitForFunction(([w, h]) => { const s = document.querySelector('#routeMap svg'); return s.clientWidth !== w && s.clientHeight !== h; }, [w0, h0]);
+  // The map redraws for its new box a frame after the box changes (its resize observer).
+  await page.waitForFunction(([w, h]) => {
+    const s = document.querySelector('#routeMap svg'), b = s.getAttribute('viewBox').split(' ').map(Number);
+    return s.clientWidth !== w && s.clientHeight !== h && b[2] === s.clientWidth && b[3] === s.clientHeight;
+  }, [w0, h0]);
   const m = await readMap(page);
   assert.deepEqual(m.box.slice(2), m.size);
   assert.ok(m.size[0] < w0 && m.size[1] > h0);
