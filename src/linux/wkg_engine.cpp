@@ -1,5 +1,7 @@
 #include "linux/wkg_engine.h"
 
+#include <cstdlib>
+
 namespace tarrowin {
 WebKitMemoryPressureSettings* new_overlay_memory_pressure_settings() {
     WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
@@ -34,6 +36,18 @@ WebKitWebContext* new_single_document_context(WebKitWebsiteDataManager* manager)
 void apply_single_document_settings(WebKitSettings* settings) {
     // Whether it composites through OpenGL is the renderer choice's (linux/gtk_gl_renderer.h).
     webkit_settings_set_enable_page_cache(settings, FALSE);
+}
+
+void start_engine_without_gl() {
+    // WebKitGTK 2.50 reads this when it makes a view's preferences: without it the view checks
+    // the display's EGL and DMA-BUF support as it is made, and the web process sets up EGL at
+    // its start, which loads Mesa's software rasteriser (and LLVM) into both processes even
+    // when the view's settings then turn compositing off. That cost some 70 ms of the start-up
+    // on an idle machine and several times that beside a busy game (bench/README.md).
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    // GTK 3 would load the OpenGL driver too, to pick the screen's GL visuals; the overlay has
+    // no GL widget of its own.
+    setenv("GDK_GL", "disable", 1);
 }
 
 }  // namespace tarrowin

@@ -35,4 +35,9 @@ inline constexpr MemoryPressure kOverlayMemoryPressure{
 // A view without a back-forward cache.
 void apply_single_document_settings(WebKitSettings* settings);
 
+// For a process that will not composite through OpenGL (no GPU: the renderer choice is known
+// before GTK starts), tells GTK and WebKitGTK so through their environment, which this process's
+// web processes inherit. Call before GTK is initialised, while this process has one thread.
+void start_engine_without_gl();
+
 }  // namespace tarrowin

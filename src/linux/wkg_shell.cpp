@@ -52,6 +52,8 @@ struct Shell {
     const AppConfig* config;
     const ShellCallbacks* callbacks;
     MainWindow main;
+    // The renderer choice when it was made before GTK started (no GPU device).
+    std::optional<CompositingChoice> early_compositing{};
     guint unresponsive_timer = 0;
     bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
     // The page's open "listen" call, answered when a host message comes (core/host_messages.h).
@@ -359,13 +361,10 @@ void create_main_window(Shell* shell) {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     apply_single_document_settings(settings);
     trace_startup("web view made");
-    // Without a GPU device the answer is known without the GL context that reading the
-    // renderer's name takes, whose driver load was the largest single step of the start-up.
-    const CompositingWish wish = compositing_wish(std::getenv("TARROWIN_COMPOSITING"));
     const CompositingChoice compositing =
-        wish == CompositingWish::automatic && !gpu_device_available()
-            ? choose_compositing_without_gpu()
-            : choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)), wish);
+        shell->early_compositing ? *shell->early_compositing
+                                 : choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
+                                                      compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
     append_log_line(compositing.log_line);
     trace_startup("renderer probed");
     if (!compositing.composited)
@@ -442,9 +441,19 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
         case InstanceClaim::Outcome::first: break;
     }
     choose_display_backend();
+    // Without a GPU device the answer is known before GTK starts, and without the GL context
+    // that reading the renderer's name takes (its driver load was the largest single step of
+    // the start-up); the engine is then started without OpenGL altogether.
+    std::optional<CompositingChoice> early_compositing;
+    if (compositing_wish(std::getenv("TARROWIN_COMPOSITING")) == CompositingWish::automatic &&
+        !gpu_device_available()) {
+        early_compositing = choose_compositing_without_gpu();
+        start_engine_without_gl();
+    }
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     trace_startup("GTK initialised");
     Shell shell{&config, &callbacks, {}};
+    shell.early_compositing = std::move(early_compositing);
     claim.listener.serve([&shell] { show_for_second_start(&shell); });
     g_idle_add(
         +[](gpointer data) -> gboolean {

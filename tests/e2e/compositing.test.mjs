@@ -5,18 +5,33 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { start, until, sleep, geometry } from './xhost.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
 after(closeBrowser);
 
-async function logLine(env) {
+// Whether the host's web process was started with WebKitGTK's compositing turned off in its
+// environment (rather than only in the view's settings, which leave the web process setting up
+// OpenGL at its start, the longest step of the start-up without a GPU).
+function webProcessToldNoCompositing(run) {
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      if (Number(readFileSync(`/proc/${d}/stat`, 'utf8').split(') ')[1].split(' ')[3]) !== run.child.pid) continue;
+      if (!readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0')[0].endsWith('/WebKitWebProcess')) continue;
+      return readFileSync(`/proc/${d}/environ`, 'utf8').split('\0').includes('WEBKIT_DISABLE_COMPOSITING_MODE=1');
+    } catch { /* the process has ended */ }
+  }
+  throw new Error('no web process in the host\'s group');
+}
+
+async function started(env) {
   const run = start('tarrowin', { env });
   try {
     await until('page loaded', () => run.logLines().includes('页面加载完成'));
     await run.window();
-    return run.logLines().find((l) => l.startsWith('图形渲染器 = '));
+    return { line: run.logLines().find((l) => l.startsWith('图形渲染器 = ')), engineWithoutGl: webProcessToldNoCompositing(run) };
   } finally {
     run.kill();
     await run.exited;
@@ -24,13 +39,18 @@ async function logLine(env) {
 }
 
 test('a software renderer turns compositing off; the override is logged', async () => {
-  const auto = await logLine({});
-  assert.ok(auto, 'no renderer line');
-  // Without a GPU device (Xvfb here) the renderer is not even asked for its name.
-  if (!existsSync('/dev/dri')) assert.equal(auto, '图形渲染器 = 没有 GPU 设备（软件渲染，关闭网页合成）');
-  else if (/llvmpipe|softpipe|swrast/i.test(auto)) assert.match(auto, /（软件渲染，关闭网页合成）$/);
-  else assert.match(auto, /（使用网页合成）$/);
-  assert.match(await logLine({ TARROWIN_COMPOSITING: 'on' }), /（按 TARROWIN_COMPOSITING=on 使用网页合成）$/);
+  const auto = await started({});
+  assert.ok(auto.line, 'no renderer line');
+  if (!existsSync('/dev/dri')) {
+    // Without a GPU device (Xvfb here) the renderer is not even asked for its name, and the
+    // engine starts without OpenGL altogether.
+    assert.equal(auto.line, '图形渲染器 = 没有 GPU 设备（软件渲染，关闭网页合成）');
+    assert.equal(auto.engineWithoutGl, true);
+  } else if (/llvmpipe|softpipe|swrast/i.test(auto.line)) assert.match(auto.line, /（软件渲染，关闭网页合成）$/);
+  else assert.match(auto.line, /（使用网页合成）$/);
+  const on = await started({ TARROWIN_COMPOSITING: 'on' });
+  assert.match(on.line, /（按 TARROWIN_COMPOSITING=on 使用网页合成）$/);
+  assert.equal(on.engineWithoutGl, false);
 });
 
 // The window as drawn in the mode chosen here, against the same page in Chromium at the same
