@@ -39,11 +39,11 @@ void apply_single_document_settings(WebKitSettings* settings) {
 }
 
 void start_engine_without_gl() {
-    // WebKitGTK 2.50 reads this when it makes a view's preferences: without it the view checks
-    // the display's EGL and DMA-BUF support as it is made, and the web process sets up EGL at
-    // its start, which loads Mesa's software rasteriser (and LLVM) into both processes even
-    // when the view's settings then turn compositing off. That cost some 70 ms of the start-up
-    // on an idle machine and several times that beside a busy game (bench/README.md).
+    // WebKitGTK 2.50 reads this when it makes a view's preferences. Without it, the view's
+    // making probes the display's EGL and DMA-BUF support and the web process sets up EGL before
+    // it starts the load, on the software rasteriser, even though the view's settings then turn
+    // compositing off: some 70 ms of the start-up on an idle machine, more beside a busy game
+    // (bench/README.md). The driver is still loaded, later, off the way to the first page.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     // GTK 3 would load the OpenGL driver too, to pick the screen's GL visuals; the overlay has
     // no GL widget of its own.
