@@ -51,7 +51,11 @@ function treeMemoryKiB(root) {
 
 let noCompositing = false; // tarrowin's choice, read from its log on the first run
 
-async function measure(kind) {
+// timed: a run for the clock alone. Reading every process's smaps_rollup each 15 ms takes each
+// one's memory-map lock while it is still mapping its libraries, which slows the start-up being
+// timed (and the host's tree more, by its watcher); so times come from runs without the sampler
+// and memory from runs with it.
+async function measure(kind, timed = false) {
   const home = mkdtempSync(join(tmpdir(), 'tarrowin-bench-home-'));
   const dir = mkdtempSync(join(tmpdir(), 'tarrowin-bench-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's'), XDG_CONFIG_HOME: join(home, 'cfg') };
@@ -92,7 +96,7 @@ async function measure(kind) {
   }
   let peak = { total: 0 }, settled = { total: 0 }, done = false;
   const sampler = (async () => {
-    while (!done) {
+    while (!done && !timed) {
       const m = treeMemoryKiB(child.pid);
       if (m.total > peak.total) peak = m;
       settled = m; // the last reading, SETTLE_MS after the load
@@ -101,7 +105,7 @@ async function measure(kind) {
   })();
   await ready;
   const ms = performance.now() - t0;
-  await sleep(SETTLE_MS); // the page settles: first list drawn, caches filled
+  if (!timed) await sleep(SETTLE_MS); // the page settles: first list drawn, caches filled
   done = true;
   await sampler;
   child.kill('SIGKILL');
@@ -114,11 +118,13 @@ const KINDS = ['tarrowin', 'bare', 'bare-overlay'];
 const res = Object.fromEntries(KINDS.map((k) => [k, []]));
 await measure('tarrowin'); // warm the file cache for all, and learn tarrowin's compositing choice
 await measure('bare');
+const timedRes = Object.fromEntries(KINDS.map((k) => [k, []]));
+for (let i = 0; i < RUNS; i++) for (const k of KINDS) timedRes[k].push(await measure(k, true));
 for (let i = 0; i < RUNS; i++) for (const k of KINDS) res[k].push(await measure(k));
 const mib = (kib) => (kib / 1024).toFixed(1);
 const row = (k) => {
   const of = (f) => median(res[k].map((r) => f(r)));
-  return { ms: of((r) => r.ms), total: of((r) => r.peak.total), anon: of((r) => r.peak.anon),
+  return { ms: median(timedRes[k].map((r) => r.ms)), sampledMs: of((r) => r.ms), total: of((r) => r.peak.total), anon: of((r) => r.peak.anon),
     settled: of((r) => r.settled.total),
     parts: ['ui', 'web', 'network', 'watcher'].map((p) => `${p} ${mib(of((r) => r.peak[p] || 0))}`).join(', ') };
 };
@@ -126,6 +132,8 @@ const t = row('tarrowin'), b = row('bare'), o = row('bare-overlay');
 console.log(`compositing through OpenGL: ${noCompositing ? 'off in all three (a software renderer)' : 'on in all three'}`);
 console.log(`start to page loaded (median of ${RUNS}): tarrowin ${t.ms.toFixed(0)} ms, bare WebKitGTK ${b.ms.toFixed(0)} ms, ratio ${(t.ms / b.ms).toFixed(2)} (target <= 0.9); ` +
   `bare WebKitGTK with the overlay's engine settings ${o.ms.toFixed(0)} ms`);
+console.log(`  the same in the runs with the memory sampler: tarrowin ${t.sampledMs.toFixed(0)} ms, bare ${b.sampledMs.toFixed(0)} ms, ` +
+  `ratio ${(t.sampledMs / b.sampledMs).toFixed(2)}; bare with the overlay's engine settings ${o.sampledMs.toFixed(0)} ms`);
 console.log(`peak memory (PSS) of the process tree: tarrowin ${mib(t.total)} MiB, bare ${mib(b.total)} MiB, difference ${mib(t.total - b.total)} MiB (target <= 0); ` +
   `bare with the overlay's engine settings ${mib(o.total)} MiB (tarrowin ${mib(t.total - o.total)} MiB above it)`);
 console.log(`settled, ${SETTLE_MS / 1000} s after the load (PSS): tarrowin ${mib(t.settled)} MiB, bare ${mib(b.settled)} MiB, difference ${mib(t.settled - b.settled)} MiB; ` +
@@ -135,18 +143,18 @@ for (const [name, r] of [['tarrowin', t], ['bare', b], ['bare with the overlay\'
 
 // Where tarrowin's start-up goes: each step's time since the one before (medians), and its share
 // of the time to the loaded page.
-const stepNames = res.tarrowin[0].steps.map(([n]) => n);
-const at = (k, name) => median(res[k].map((r) => r.steps.find(([n]) => n === name)?.[1] ?? NaN));
+const stepNames = timedRes.tarrowin[0].steps.map(([n]) => n);
+const at = (k, name) => median(timedRes[k].map((r) => r.steps.find(([n]) => n === name)?.[1] ?? NaN));
 console.log(`tarrowin's start-up by step (median ms since the step before, share of the ${t.ms.toFixed(0)} ms):`);
 let before = 'process start';
 for (const [i, name] of stepNames.entries()) {
-  const d = median(res.tarrowin.map((r) => (r.steps[i]?.[1] ?? NaN) - (i ? r.steps[i - 1]?.[1] ?? NaN : 0)));
+  const d = median(timedRes.tarrowin.map((r) => (r.steps[i]?.[1] ?? NaN) - (i ? r.steps[i - 1]?.[1] ?? NaN : 0)));
   console.log(`  ${before} -> ${name}: ${d.toFixed(0)} ms (${((100 * d) / t.ms).toFixed(0)} %)`);
   before = name;
 }
 // The steps the bare window shares, side by side: when each was reached (median ms since the
 // spawn), so a difference shows in the stretch where it arises.
-const shared = res.bare[0].steps.map(([n]) => n).filter((n) => stepNames.includes(n));
+const shared = timedRes.bare[0].steps.map(([n]) => n).filter((n) => stepNames.includes(n));
 console.log('reached (median ms since the spawn): tarrowin | bare | bare with the overlay\'s settings');
 for (const name of shared) {
   console.log(`  ${name}: ${at('tarrowin', name).toFixed(0)} | ${at('bare', name).toFixed(0)} | ${at('bare-overlay', name).toFixed(0)}`);
