@@ -220,6 +220,40 @@ std::string file_read_error_text(const FileReadError& error) {
     return error.system_text;
 }
 
+std::string file_write_error_text(const FileWriteError& error) {
+    if (error.kind == FileWriteError::Kind::not_regular) return std::string(kNotRegularFile);
+    return error.system_text;
+}
+
+std::string save_dialog_error_text(const SaveDialogError& error) {
+    if (error.kind == SaveDialogError::Kind::already_open) return std::string(kSaveDialogAlreadyOpen);
+    return error.call + ": " + error.system_text;
+}
+
+std::string link_error_text(const LinkError& error) {
+    if (error.kind == LinkError::Kind::scheme_refused) return std::string(kUrlRefused);
+    return open_link_failed(error.code);
+}
+
+std::string call_failed_with_code(std::string_view call, unsigned long code) {
+    return std::string(call) + " failed with error " + std::to_string(code);
+}
+
+std::string window_size_out_of_range(double width, double height) {
+    return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string window_error_text(const WindowError& error) {
+    if (error.kind == WindowError::Kind::size_out_of_range)
+        return window_size_out_of_range(error.width, error.height);
+    return call_failed_with_code(error.call, error.code);
+}
+
+std::string thread_start_error_text(const ThreadStartError& error) {
+    if (!error.system_text.empty()) return error.system_text;
+    return call_failed_with_code(error.call, error.code);
+}
+
 std::string save_dialog_failed(std::string_view why) { return "无法打开保存窗口：" + std::string(why); }
 
 std::string save_failed(std::string_view why) { return "保存失败：" + std::string(why); }
@@ -241,6 +275,22 @@ std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view w
 
 std::string clipboard_format_failed(unsigned format) {
     return "写入剪贴板失败(格式 " + std::to_string(format) + ")";
+}
+
+std::string clipboard_error_text(const ClipboardError& error) {
+    switch (error.kind) {
+        case ClipboardError::Kind::busy: return std::string(kClipboardBusy);
+        case ClipboardError::Kind::alloc_failed: return std::string(kClipboardAllocFailed);
+        case ClipboardError::Kind::lock_failed: return std::string(kClipboardLockFailed);
+        case ClipboardError::Kind::format_refused: return clipboard_format_failed(error.format);
+        case ClipboardError::Kind::system: break;
+    }
+    return error.call + ": " + error.system_text;
+}
+
+std::string clipboard_check_error_text(const ClipboardError& error) {
+    if (error.kind == ClipboardError::Kind::busy) return std::string(kClipboardBusyAtCheck);
+    return clipboard_error_text(error);
 }
 
 }  // namespace tarrowin

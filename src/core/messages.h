@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform_errors.h"
 #include "core/renderer_loss.h"
 
 namespace tarrowin {
@@ -127,13 +128,23 @@ std::string instance_check_failed_line(std::string_view why);
 
 // --- the page's commands --------------------------------------------------------------------------
 inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
+// The platform calls' errors (core/platform_errors.h) as the page's rejection or the log reads them.
+std::string link_error_text(const LinkError& error);
+std::string window_error_text(const WindowError& error);
+// The refusal of a size the shared rule or the platform's own limit turns down.
+std::string window_size_out_of_range(double width, double height);
+// "SetWindowPos failed with error 5": a call that gave only an error code.
+std::string call_failed_with_code(std::string_view call, unsigned long code);
+std::string thread_start_error_text(const ThreadStartError& error);
 
 // --- files ----------------------------------------------------------------------------------------
-struct FileReadError;
 // Why a file could not be read: the OS's own words, or what this program refused.
 std::string file_read_error_text(const FileReadError& error);
+// Why a file could not be replaced, in the same manner.
+std::string file_write_error_text(const FileWriteError& error);
 inline constexpr std::string_view kNotRegularFile = "不是普通文件";
-// A failed save_file, by its step: the dialog, or the writing (`why`: the platform's reason).
+std::string save_dialog_error_text(const SaveDialogError& error);
+// A failed save_file, by its step: the dialog, or the writing (`why`: the worded error).
 std::string save_dialog_failed(std::string_view why);
 std::string save_failed(std::string_view why);
 
@@ -204,5 +215,9 @@ inline constexpr std::string_view kClipboardBusyAtCheck = "剪贴板被其他程
 inline constexpr std::string_view kClipboardAllocFailed = "剪贴板内存分配失败";
 inline constexpr std::string_view kClipboardLockFailed = "剪贴板内存锁定失败";
 std::string clipboard_format_failed(unsigned format);
+// A failed copy as the page's rejection reads it ("请稍后重试" when the clipboard is busy).
+std::string clipboard_error_text(const ClipboardError& error);
+// The self-check's own reading or emptying of the clipboard: a busy clipboard is a finding.
+std::string clipboard_check_error_text(const ClipboardError& error);
 
 }  // namespace tarrowin

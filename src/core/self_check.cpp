@@ -9,6 +9,7 @@
 #include "core/assets.h"
 #include "core/config.h"
 #include "core/log.h"
+#include "core/messages.h"
 
 namespace tarrowin {
 namespace {
@@ -264,29 +265,38 @@ CheckResult check_memory(const MemoryCheckFacts& f) {
 
 CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const LocalTime& now) {
     const auto before = probe.read_clipboard();
-    if (!before) return result(CheckId::clipboard, CheckVerdict::fail, "读不了剪贴板：" + before.error());
+    if (!before)
+        return result(CheckId::clipboard, CheckVerdict::fail,
+                      "读不了剪贴板：" + clipboard_check_error_text(before.error()));
     if (!before->text && before->other_data)
         return result(CheckId::clipboard, CheckVerdict::warn,
                       "没有测：剪贴板里是图片或文件等非文字内容，不去覆盖它");
     const std::string sent =
         std::string(kClipboardProbe) + std::to_string(now.hour * 10000 + now.minute * 100 + now.second);
     if (auto wrote = host.copy_to_clipboard(sent); !wrote)
-        return result(CheckId::clipboard, CheckVerdict::fail, "写入失败：" + wrote.error());
+        return result(CheckId::clipboard, CheckVerdict::fail,
+                      "写入失败：" + clipboard_error_text(wrote.error()));
 
     std::vector<std::string> problems;
     const auto back = probe.read_clipboard();
-    if (!back) problems.push_back("读回失败：" + back.error());
+    if (!back) problems.push_back("读回失败：" + clipboard_check_error_text(back.error()));
     else if (back->text != sent) problems.emplace_back("读回的文字与写入的不同");
 
     const std::optional<std::string>& old_text = before->text;
-    const auto restored =
-        old_text.has_value() ? host.copy_to_clipboard(old_text.value()) : probe.clear_clipboard();
-    if (!restored) problems.push_back("原来的剪贴板内容没能放回：" + restored.error());
+    // A failed copy reads as the copy command's error, a failed emptying as the probe's.
+    std::optional<std::string> not_restored;
+    if (old_text.has_value()) {
+        if (auto put = host.copy_to_clipboard(old_text.value()); !put)
+            not_restored = clipboard_error_text(put.error());
+    } else if (auto cleared = probe.clear_clipboard(); !cleared) {
+        not_restored = clipboard_check_error_text(cleared.error());
+    }
+    if (not_restored) problems.push_back("原来的剪贴板内容没能放回：" + *not_restored);
     const std::string kept = old_text.has_value() ? "原来的文字已放回" : "剪贴板原来是空的，已清空";
     if (problems.empty()) return result(CheckId::clipboard, CheckVerdict::pass, "写入、读回一致，" + kept);
     std::string summary = problems.front();
     problems.erase(problems.begin());
-    if (restored) problems.push_back(kept);
+    if (!not_restored) problems.push_back(kept);
     return result(CheckId::clipboard, CheckVerdict::fail, std::move(summary), std::move(problems));
 }
 
@@ -332,7 +342,7 @@ std::expected<std::string, std::string> write_self_check_report(Platform& p, std
         const std::string path = join_path(p, folder, kSelfCheckReportName);
         auto written = p.replace_file(path, text);
         if (written) return path;
-        why = written.error();
+        why = file_write_error_text(written.error());
     }
     return std::unexpected(why);
 }

@@ -96,9 +96,9 @@ class SelfCheckHost {
 public:
     virtual ~SelfCheckHost() = default;
     virtual EngineCheckFacts engine() = 0;
-    [[nodiscard]] virtual std::expected<ClipboardContents, std::string> read_clipboard() = 0;
+    [[nodiscard]] virtual std::expected<ClipboardContents, ClipboardError> read_clipboard() = 0;
     // Empties the clipboard (after a check on a clipboard that held nothing).
-    [[nodiscard]] virtual CommandResult clear_clipboard() = 0;
+    [[nodiscard]] virtual ClipboardResult clear_clipboard() = 0;
     virtual std::optional<WindowCheckFacts> window() = 0;
     virtual MemoryCheckFacts memory() = 0;
     // Windows' Notepad of older systems wants a byte-order mark and CR LF line ends.
