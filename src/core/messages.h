@@ -95,6 +95,15 @@ std::string place_unreadable_line(std::string_view path, std::string_view why);
 std::string place_not_saved_line(std::string_view why);
 
 // --- the global hotkeys -----------------------------------------------------------------------------
+// Why a written key combination is not one (the `why` of hotkey_invalid_line).
+inline constexpr std::string_view kComboEmpty = "是空的";
+std::string combo_name_missing(std::string_view text);  // "Ctrl++H": a "+" with no name beside it
+std::string combo_modifier_twice(std::string_view modifier);
+std::string combo_two_keys(std::string_view first, std::string_view second);
+std::string combo_unknown_key(std::string_view name);
+inline constexpr std::string_view kComboModifiersOnly = "只有修饰键，缺少一个字母、数字或 F1–F24";
+inline constexpr std::string_view kComboWithoutCtrlAltSuper =
+    "至少要有 Ctrl、Alt 或 Super 之一，否则会占用游戏里要用的按键";
 // `where` names the setting: "设置文件 [hotkeys] hide".
 std::string hotkey_setting_name(std::string_view section, std::string_view key);
 std::string hotkey_invalid_line(std::string_view where, std::string_view given, std::string_view why,
@@ -159,6 +168,89 @@ inline constexpr std::string_view kSaveDialogAlreadyOpen = "已有一个保存�
 // The link could not be handed to the system's browser (its error code).
 std::string open_link_failed(long long code);
 std::string notice_box_unavailable_line(std::string_view why);
+
+// --- the self-check: its report, its answer to the page and its log line ---------------------------
+enum class CheckId;
+enum class CheckVerdict;
+std::string_view check_name(CheckId id);
+std::string_view verdict_word(CheckVerdict v);
+std::string_view overall_word(CheckVerdict v);
+// "2 项通过，1 项警告，0 项失败"
+std::string check_counts_text(int passed, int warned, int failed);
+// What the clipboard round trip writes, followed by the time (so a leftover of an earlier run
+// differs); the player's clipboard holds it for a moment, or keeps it when it cannot be put back.
+inline constexpr std::string_view kClipboardProbe = "Tarrowin 自检 剪贴板测试 ";
+std::string check_ms_text(double ms);             // "420 毫秒"
+std::string check_mib_text(std::uint64_t bytes);  // "40.0 MiB"
+std::string check_scale_text(double scale);       // "150%"
+inline constexpr std::string_view kCheckNotMeasured = "没有测到";
+// A time with what it means: nothing added when it passes, "（偏慢）" or "（太慢）" otherwise.
+std::string check_time_text(double ms, CheckVerdict v);
+inline constexpr std::string_view kCheckCannotHave = "取不到";
+// The engine: no version (the engine's reason), the optional parts it has and lacks (joined).
+std::string check_engine_no_version(std::string_view why);
+std::string check_engine_has(std::string_view names);
+std::string check_engine_lacks(std::string_view names);
+// The window: its faults ("问题：…"), its warnings ("注意：…") and its lines.
+inline constexpr std::string_view kCheckNoWindow = "取不到窗口";
+inline constexpr std::string_view kCheckSystemFrame = "有系统边框或标题栏";
+inline constexpr std::string_view kCheckTaskbarButton = "在任务栏有按钮";
+inline constexpr std::string_view kCheckLayered = "是分层窗口（透明处会画成不透明）";
+std::string check_topmost_mismatch(bool topmost, bool pinned);
+inline constexpr std::string_view kCheckNoSize = "窗口没有大小";
+std::string check_scale_mismatch(double window_scale, double monitor_scale);
+inline constexpr std::string_view kCheckNoMonitor = "找不到窗口所在的显示器";
+inline constexpr std::string_view kCheckLargerThanMonitor = "窗口比显示器大";
+std::string check_window_summary(int width, int height, double scale);
+std::string check_styles_line(std::string_view styles);
+std::string check_monitor_line(int width, int height, double scale);
+std::string check_problem_line(std::string_view problem);
+std::string check_note_line(std::string_view note);
+// The hotkeys as registration left them.
+std::string check_hotkeys_unavailable(std::string_view why);
+inline constexpr std::string_view kCheckNoHotkeys = "设置里没有要注册的热键";
+std::string check_hotkey_registered_line(std::string_view named);
+std::string check_hotkey_failed_line(std::string_view named);
+std::string check_hotkeys_registered(std::size_t count);
+std::string check_hotkeys_some_failed(std::size_t count);
+// The page's storage.
+inline constexpr std::string_view kCheckStorageWorks = "可读可写";
+std::string check_storage_failed(std::string_view why);
+// Memory: the host's and the engine's (nothing: it cannot be had).
+std::string check_memory_summary(const std::optional<std::uint64_t>& host_bytes,
+                                 const std::optional<std::uint64_t>& browser_bytes, int browser_processes);
+inline constexpr std::string_view kCheckHostMemoryHigh = "程序本身占用偏多";
+inline constexpr std::string_view kCheckBrowserMemoryHigh = "网页引擎占用偏多";
+// The clipboard round trip (`why`: the worded ClipboardError).
+std::string check_clipboard_unreadable(std::string_view why);
+inline constexpr std::string_view kCheckClipboardNotText =
+    "没有测：剪贴板里是图片或文件等非文字内容，不去覆盖它";
+std::string check_clipboard_write_failed(std::string_view why);
+std::string check_clipboard_read_back_failed(std::string_view why);
+inline constexpr std::string_view kCheckClipboardDiffers = "读回的文字与写入的不同";
+std::string check_clipboard_not_restored(std::string_view why);
+inline constexpr std::string_view kCheckClipboardTextBack = "原来的文字已放回";
+inline constexpr std::string_view kCheckClipboardEmptied = "剪贴板原来是空的，已清空";
+std::string check_clipboard_passed(std::string_view kept);
+// The report file: its title, its header lines ("时间 = …"), then a block per check.
+inline constexpr std::string_view kCheckReportTitle = "Tarrowin 自检报告";
+std::string check_report_field(std::string_view field_word, std::string_view value);
+inline constexpr std::string_view kCheckFieldTime = "时间";
+inline constexpr std::string_view kCheckFieldVersion = "版本";
+inline constexpr std::string_view kCheckFieldProgram = "程序";
+inline constexpr std::string_view kCheckFieldLog = "日志";
+inline constexpr std::string_view kCheckFieldPage = "页面";
+inline constexpr std::string_view kCheckFieldVerdict = "结论";
+// "全部通过（8 项通过，0 项警告，0 项失败）"
+std::string check_overall_text(CheckVerdict v, std::string_view counts);
+// "[通过] 网页引擎：summary"
+std::string check_block_line(CheckVerdict v, CheckId id, std::string_view summary);
+inline constexpr std::string_view kCheckNoWritableFolder = "找不到可写的文件夹";
+inline constexpr std::string_view kSelfCheckUnsupported = "这个版本的程序不支持自检";
+// The page's answer and the log's line when the report could not be written.
+std::string check_report_not_written(std::string_view why);
+std::string self_check_log_line(CheckVerdict v, std::string_view counts, std::string_view report_path);
+std::string self_check_not_written_log_line(CheckVerdict v, std::string_view why);
 
 // --- the Linux desktop ------------------------------------------------------------------------------
 inline constexpr std::string_view kWaylandViaX11Line =

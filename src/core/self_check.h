@@ -145,9 +145,4 @@ std::string format_self_check_report(const ReportHeader& header, const std::vect
 // Files, time and the log are those of `p`, or of the registered platform.
 CommandReply run_self_check(const nlohmann::json& args, CommandHost& host, Platform* given = nullptr);
 
-// Player-visible words.
-std::string_view check_name(CheckId id);
-std::string_view verdict_word(CheckVerdict v);
-std::string_view overall_word(CheckVerdict v);
-
 }  // namespace tarrowin
