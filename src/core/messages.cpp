@@ -251,7 +251,7 @@ std::string save_dialog_error_text(const SaveDialogError& error) {
 
 std::string link_error_text(const LinkError& error) {
     if (error.kind == LinkError::Kind::scheme_refused) return std::string(kUrlRefused);
-    return open_link_failed(error.code);
+    return "打开链接失败(代码 " + std::to_string(error.code) + ")";
 }
 
 std::string call_failed_with_code(std::string_view call, unsigned long code) {
@@ -277,8 +277,6 @@ std::string save_dialog_failed(std::string_view why) { return "无法打开保�
 
 std::string save_failed(std::string_view why) { return "保存失败：" + std::string(why); }
 
-std::string open_link_failed(long long code) { return "打开链接失败(代码 " + std::to_string(code) + ")"; }
-
 std::string notice_box_unavailable_line(std::string_view why) {
     return "无法显示提示框（" + std::string(why) + "）";
 }
@@ -292,16 +290,13 @@ std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view w
     return "全局热键 " + std::string(combo) + " 换键盘布局后无法注册：" + std::string(why);
 }
 
-std::string clipboard_format_failed(unsigned format) {
-    return "写入剪贴板失败(格式 " + std::to_string(format) + ")";
-}
-
 std::string clipboard_error_text(const ClipboardError& error) {
     switch (error.kind) {
         case ClipboardError::Kind::busy: return std::string(kClipboardBusy);
         case ClipboardError::Kind::alloc_failed: return std::string(kClipboardAllocFailed);
         case ClipboardError::Kind::lock_failed: return std::string(kClipboardLockFailed);
-        case ClipboardError::Kind::format_refused: return clipboard_format_failed(error.format);
+        case ClipboardError::Kind::format_refused:
+            return "写入剪贴板失败(格式 " + std::to_string(error.format) + ")";
         case ClipboardError::Kind::system: break;
     }
     return error.call + ": " + error.system_text;

@@ -138,6 +138,7 @@ std::string instance_check_failed_line(std::string_view why);
 // --- the page's commands --------------------------------------------------------------------------
 inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
 // The platform calls' errors (core/platform_errors.h) as the page's rejection or the log reads them.
+// A link refused, or not taken by the system's browser ("打开链接失败(代码 2)").
 std::string link_error_text(const LinkError& error);
 std::string window_error_text(const WindowError& error);
 // The refusal of a size the shared rule or the platform's own limit turns down.
@@ -165,8 +166,6 @@ inline constexpr std::string_view kButtonOpen = "打开";
 inline constexpr std::string_view kAllFilesFilter = "所有文件";
 inline constexpr std::string_view kOpenDialogTitle = "Tarrowin - 选择文件";
 inline constexpr std::string_view kSaveDialogAlreadyOpen = "已有一个保存窗口打开";
-// The link could not be handed to the system's browser (its error code).
-std::string open_link_failed(long long code);
 std::string notice_box_unavailable_line(std::string_view why);
 
 // --- the self-check: its report, its answer to the page and its log line ---------------------------
@@ -306,7 +305,6 @@ inline constexpr std::string_view kClipboardBusy = "剪贴板被其他程序占�
 inline constexpr std::string_view kClipboardBusyAtCheck = "剪贴板被其他程序占用";  // the self-check's finding
 inline constexpr std::string_view kClipboardAllocFailed = "剪贴板内存分配失败";
 inline constexpr std::string_view kClipboardLockFailed = "剪贴板内存锁定失败";
-std::string clipboard_format_failed(unsigned format);
 // A failed copy as the page's rejection reads it ("请稍后重试" when the clipboard is busy).
 std::string clipboard_error_text(const ClipboardError& error);
 // The self-check's own reading or emptying of the clipboard: a busy clipboard is a finding.
