@@ -281,9 +281,14 @@ std::string notice_box_unavailable_line(std::string_view why) {
     return "无法显示提示框（" + std::string(why) + "）";
 }
 
-std::string x_grab_error(bool taken, std::string_view x_text) {
-    if (taken) return "已被另一个程序占用（X 错误 " + std::string(x_text) + "）";
-    return "X 错误 " + std::string(x_text);
+std::string hotkey_grab_error_text(const HotkeyGrabError& error) {
+    switch (error.kind) {
+        case HotkeyGrabError::Kind::not_on_layout: return std::string(kKeyNotOnLayout);
+        case HotkeyGrabError::Kind::taken: return "已被另一个程序占用（X 错误 " + error.system_text + "）";
+        case HotkeyGrabError::Kind::x_error: return "X 错误 " + error.system_text;
+        case HotkeyGrabError::Kind::system: break;
+    }
+    return error.system_text;
 }
 
 std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why) {

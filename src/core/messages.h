@@ -262,8 +262,8 @@ inline constexpr std::string_view kWaylandNoHotkeys =
 inline constexpr std::string_view kXWaylandHotkeysLine =
     "XWayland 下全局热键只在键盘焦点位于 X11 窗口（经 XWayland 运行的程序，如多数游戏）时有效；"
     "焦点在 Wayland 原生窗口上时按下不会被收到";
-// Why X refused a key grab: another client holds it (`taken`), or X's own error text.
-std::string x_grab_error(bool taken, std::string_view x_text);
+// Why a hotkey could not be registered (the `why` of the grab's log lines and the self-check).
+std::string hotkey_grab_error_text(const HotkeyGrabError& error);
 inline constexpr std::string_view kKeyNotOnLayout = "当前键盘布局里没有这个键";
 std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why);
 // Why the single-instance name could not be claimed.

@@ -81,4 +81,16 @@ struct SaveDialogError {
     std::string system_text{};
 };
 
+// Why a global hotkey could not be registered (hotkey_grab_error_text).
+struct HotkeyGrabError {
+    enum class Kind {
+        not_on_layout,  // no key of the current keyboard layout makes it (X11)
+        taken,          // another program holds the combination (X11's BadAccess)
+        x_error,        // the X server refused the grab for another reason
+        system,         // the system refused it
+    };
+    Kind kind = Kind::system;
+    std::string system_text{};  // taken, x_error, system: the system's own words
+};
+
 }  // namespace tarrowin

@@ -150,6 +150,13 @@ TEST(PlatformErrors, EachKindHasItsWordsAndCarriesTheSystems) {
         {file_read_error_text({FileReadError::Kind::missing, 0, "No such file or directory"}),
          "No such file or directory"},
         {thread_start_error_text({"CreateThread", 8, {}}), "CreateThread failed with error 8"},
+        {hotkey_grab_error_text({.kind = HotkeyGrabError::Kind::not_on_layout}), "当前键盘布局里没有这个键"},
+        {hotkey_grab_error_text(
+             {HotkeyGrabError::Kind::taken, "BadAccess (attempt to access private resource denied)"}),
+         "已被另一个程序占用（X 错误 BadAccess (attempt to access private resource denied)）"},
+        {hotkey_grab_error_text({HotkeyGrabError::Kind::x_error, "BadValue"}), "X 错误 BadValue"},
+        {hotkey_grab_error_text({HotkeyGrabError::Kind::system, "热键已被注册。 (0x00000581)"}),
+         "热键已被注册。 (0x00000581)"},
         {thread_start_error_text({{}, 11, "Resource temporarily unavailable"}),
          "Resource temporarily unavailable"},
     };
