@@ -189,6 +189,13 @@ std::string hotkey_named(std::string_view combo, std::string_view what) {
     return std::string(combo) + "（" + std::string(what) + "）";
 }
 
+std::string hotkey_failure_named(std::string_view named, std::string_view why) {
+    std::string out(named);
+    out += "：";
+    out += why;
+    return out;
+}
+
 std::string hotkey_grab_failed_line(std::string_view named, std::string_view why) {
     return "全局热键 " + std::string(named) + " 无法注册：" + std::string(why) + "；窗口照常可用";
 }

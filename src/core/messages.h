@@ -114,6 +114,8 @@ std::string hotkey_default_taken_line(std::string_view where, std::string_view f
 // A combination with what it does: "Ctrl+Alt+H（显示/隐藏窗口）".
 std::string hotkey_named(std::string_view combo, std::string_view what);
 std::string hotkey_grab_failed_line(std::string_view named, std::string_view why);
+// A combination that could not be registered, with why, as the self-check lists it.
+std::string hotkey_failure_named(std::string_view named, std::string_view why);
 // "全局热键已注册：" + each combination and what it does.
 std::string hotkeys_registered_line(const std::vector<std::pair<std::string, std::string_view>>& registered);
 // The page's notice when some could not be registered (`failed`: their names, joined).
