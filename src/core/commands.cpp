@@ -46,8 +46,10 @@ bool bool_arg(const json& args, const char* key, std::string_view cmd) {
     return v.get<bool>();
 }
 
-CommandReply from_error(const CommandResult& e) {
-    if (!e) return {false, e.error()};
+// A platform call's outcome as the page's answer: null, or its error worded by `text`.
+template <class Error>
+CommandReply reply_of(const std::expected<void, Error>& done, std::string (*text)(const Error&)) {
+    if (!done) return {false, text(done.error())};
     return {true, "null"};
 }
 
@@ -60,10 +62,11 @@ CommandReply save_file(const json& args, CommandHost& host) {
     if (!suggested_file_name_allowed(name))
         return {false, "invalid args `name` for command `save_file`: expected a plain file name"};
     const SaveChoice chosen = host.choose_save_path({title, name});
-    if (!chosen) return {false, save_dialog_failed(chosen.error())};
+    if (!chosen) return {false, save_dialog_failed(save_dialog_error_text(chosen.error()))};
     const auto& path = *chosen;
     if (!path) return {true, "null"};
-    if (auto written = host.replace_file(*path, text); !written) return {false, save_failed(written.error())};
+    if (auto written = host.replace_file(*path, text); !written)
+        return {false, save_failed(file_write_error_text(written.error()))};
     return {true, json(lossy_utf8(*path)).dump()};
 }
 
@@ -85,7 +88,7 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
     try {
         if (name == "copy_to_clipboard") {
             const auto value = string_arg(args, "value", name);
-            return from_error(host.copy_to_clipboard(value));
+            return reply_of(host.copy_to_clipboard(value), clipboard_error_text);
         }
         if (name == "close_window") {
             host.close_window();
@@ -95,15 +98,15 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
             const double w = number_arg(args, "width", name);
             const double h = number_arg(args, "height", name);
             if (auto allowed = check_window_size(w, h); !allowed) return {false, allowed.error()};
-            return from_error(host.resize_window(w, h));
+            return reply_of(host.resize_window(w, h), window_error_text);
         }
         if (name == "open_url") {
             const auto url = string_arg(args, "url", name);
-            return from_error(host.open_url(url));
+            return reply_of(host.open_url(url), link_error_text);
         }
         if (name == "set_always_on_top") {
             const bool flag = bool_arg(args, "flag", name);
-            return from_error(host.set_always_on_top(flag));
+            return reply_of(host.set_always_on_top(flag), window_error_text);
         }
         if (name == "save_file") return save_file(args, host);
         if (name == kSelfCheckCommand) return run_self_check(args, host);
@@ -116,10 +119,6 @@ CommandReply dispatch_command(std::string_view name, const json& given, CommandH
 CommandResult check_window_size(double width, double height) {
     if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1) return {};
     return std::unexpected(window_size_out_of_range(width, height));
-}
-
-std::string window_size_out_of_range(double width, double height) {
-    return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
 }
 
 bool url_scheme_allowed(std::string_view url) {

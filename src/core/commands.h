@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/platform_errors.h"
+
 namespace tarrowin {
 
 // Success, or the error text the page receives as the rejection of its call.
@@ -19,24 +21,29 @@ struct SaveDialogRequest {
 };
 // The path the player chose (the platform's own form), nothing when they cancelled, or why no
 // dialog could be shown.
-using SaveChoice = std::expected<std::optional<std::string>, std::string>;
+using SaveChoice = std::expected<std::optional<std::string>, SaveDialogError>;
 
 class SelfCheckHost;
 
-// What each platform side implements; the dispatcher never branches on the platform.
+using ClipboardResult = std::expected<void, ClipboardError>;
+using WindowResult = std::expected<void, WindowError>;
+
+// What each platform side implements; the dispatcher never branches on the platform. The calls
+// answer why they failed as facts (core/platform_errors.h); the dispatcher words them.
 class CommandHost {
 public:
     virtual ~CommandHost() = default;
-    [[nodiscard]] virtual CommandResult copy_to_clipboard(const std::string& value) = 0;
+    [[nodiscard]] virtual ClipboardResult copy_to_clipboard(const std::string& value) = 0;
     virtual void close_window() = 0;
-    [[nodiscard]] virtual CommandResult resize_window(double width, double height) = 0;
-    [[nodiscard]] virtual CommandResult open_url(const std::string& url) = 0;
-    [[nodiscard]] virtual CommandResult set_always_on_top(bool flag) = 0;
+    [[nodiscard]] virtual WindowResult resize_window(double width, double height) = 0;
+    [[nodiscard]] virtual std::expected<void, LinkError> open_url(const std::string& url) = 0;
+    [[nodiscard]] virtual WindowResult set_always_on_top(bool flag) = 0;
     virtual bool is_portable() = 0;
     // The platform's own save dialog, modal to the window; returns when the player has answered.
     [[nodiscard]] virtual SaveChoice choose_save_path(const SaveDialogRequest& request) = 0;
     // Platform::replace_file: the old contents stay whole unless the new ones were written whole.
-    [[nodiscard]] virtual CommandResult replace_file(const std::string& path, std::string_view bytes) = 0;
+    [[nodiscard]] virtual std::expected<void, FileWriteError> replace_file(const std::string& path,
+                                                                           std::string_view bytes) = 0;
     // The platform's half of run_self_check (core/self_check.h); none where it has none.
     virtual SelfCheckHost* self_check_host() { return nullptr; }
 };
@@ -54,8 +61,6 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& given
 // The size rule every platform shares, in logical pixels: finite and at least 1. Each platform
 // adds only its own upper limit after scaling to device pixels.
 [[nodiscard]] CommandResult check_window_size(double width, double height);
-// The refusal text of a size either rule turns down.
-std::string window_size_out_of_range(double width, double height);
 
 // open_url's filter: a case-sensitive "http://" or "https://" prefix, nothing more.
 bool url_scheme_allowed(std::string_view url);

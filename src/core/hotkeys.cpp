@@ -60,8 +60,9 @@ std::vector<HotkeyBinding> register_hotkeys(Platform& p, const std::vector<Hotke
             registered_texts.push_back(named);
             continue;
         }
-        failed_texts.push_back(named + "：" + grabbed.error());
-        append_log_line(p, hotkey_grab_failed_line(named, grabbed.error()));
+        const std::string why = hotkey_grab_error_text(grabbed.error());
+        failed_texts.push_back(hotkey_failure_named(named, why));
+        append_log_line(p, hotkey_grab_failed_line(named, why));
         if (!failed.empty()) failed += kNameSeparator;
         failed += named;
     }

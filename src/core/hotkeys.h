@@ -21,8 +21,8 @@ class HostMessages;
 // when that is still free.
 [[nodiscard]] std::vector<HotkeyBinding> hotkeys_from_settings(Platform& p, const SettingsFile& settings);
 
-// Why one combination could not be registered (the system's reason), or success.
-using HotkeyGrab = std::function<std::expected<void, std::string>(const HotkeyBinding&)>;
+// Why one combination could not be registered, or success.
+using HotkeyGrab = std::function<std::expected<void, HotkeyGrabError>(const HotkeyBinding&)>;
 
 // Registers every binding through the platform's `grab`. What was registered goes to the log in
 // one line; each failure in a line of its own with the combination and the reason; and the page

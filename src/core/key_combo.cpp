@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/messages.h"
 #include "core/text.h"
 
 namespace tarrowin {
@@ -51,8 +52,6 @@ std::optional<KeyCombo> key_named(std::string_view lowered) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view s) { return "“" + std::string(s) + "”"; }
-
 std::string key_text(const KeyCombo& c) {
     switch (c.kind) {
         case KeyKind::letter: return std::string(1, static_cast<char>('A' + c.number));
@@ -66,34 +65,33 @@ std::string key_text(const KeyCombo& c) {
 
 std::expected<KeyCombo, std::string> parse_key_combo(std::string_view text) {
     text = trim(text);
-    if (text.empty()) return std::unexpected(std::string("是空的"));
+    if (text.empty()) return std::unexpected(std::string(kComboEmpty));
     KeyCombo combo;
     std::optional<std::string> key;  // the key's name as written
     for (std::size_t start = 0;;) {
         const auto plus = text.find('+', start);
         const std::string_view part = trim(text.substr(start, plus - start));
-        if (part.empty()) return std::unexpected("“+”之间缺少键名：" + quoted(text));
+        if (part.empty()) return std::unexpected(combo_name_missing(text));
         const std::string name = lower(part);
         const auto mod = std::find_if(kModifierNames.begin(), kModifierNames.end(),
                                       [&](const ModifierName& m) { return m.name == name; });
         if (mod != kModifierNames.end()) {
-            if (combo.modifiers & mod->bit) return std::unexpected("修饰键" + quoted(part) + "写了两次");
+            if (combo.modifiers & mod->bit) return std::unexpected(combo_modifier_twice(part));
             combo.modifiers |= mod->bit;
         } else if (const auto k = key_named(name)) {
-            if (key) return std::unexpected("只能有一个按键，却有" + quoted(*key) + "和" + quoted(part));
+            if (key) return std::unexpected(combo_two_keys(*key, part));
             key = std::string(part);
             combo.kind = k->kind;
             combo.number = k->number;
         } else {
-            return std::unexpected("不认识的键名" + quoted(part) +
-                                   "（可用 Ctrl、Alt、Shift、Super 加一个字母、数字或 F1–F24）");
+            return std::unexpected(combo_unknown_key(part));
         }
         if (plus == std::string_view::npos) break;
         start = plus + 1;
     }
-    if (!key) return std::unexpected(std::string("只有修饰键，缺少一个字母、数字或 F1–F24"));
+    if (!key) return std::unexpected(std::string(kComboModifiersOnly));
     if (!(combo.modifiers & (kModCtrl | kModAlt | kModSuper)))
-        return std::unexpected(std::string("至少要有 Ctrl、Alt 或 Super 之一，否则会占用游戏里要用的按键"));
+        return std::unexpected(std::string(kComboWithoutCtrlAltSuper));
     return combo;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/platform.h"
+#include "core/self_check.h"
 
 namespace tarrowin {
 namespace {
@@ -145,6 +146,24 @@ std::string place_unreadable_line(std::string_view path, std::string_view why) {
 
 std::string place_not_saved_line(std::string_view why) { return "窗口位置未保存：" + std::string(why); }
 
+namespace {
+std::string quoted(std::string_view s) { return "“" + std::string(s) + "”"; }
+}  // namespace
+
+std::string combo_name_missing(std::string_view text) { return "“+”之间缺少键名：" + quoted(text); }
+
+std::string combo_modifier_twice(std::string_view modifier) {
+    return "修饰键" + quoted(modifier) + "写了两次";
+}
+
+std::string combo_two_keys(std::string_view first, std::string_view second) {
+    return "只能有一个按键，却有" + quoted(first) + "和" + quoted(second);
+}
+
+std::string combo_unknown_key(std::string_view name) {
+    return "不认识的键名" + quoted(name) + "（可用 Ctrl、Alt、Shift、Super 加一个字母、数字或 F1–F24）";
+}
+
 std::string hotkey_setting_name(std::string_view section, std::string_view key) {
     return "设置文件 [" + std::string(section) + "] " + std::string(key);
 }
@@ -168,6 +187,13 @@ std::string hotkey_default_taken_line(std::string_view where, std::string_view f
 
 std::string hotkey_named(std::string_view combo, std::string_view what) {
     return std::string(combo) + "（" + std::string(what) + "）";
+}
+
+std::string hotkey_failure_named(std::string_view named, std::string_view why) {
+    std::string out(named);
+    out += "：";
+    out += why;
+    return out;
 }
 
 std::string hotkey_grab_failed_line(std::string_view named, std::string_view why) {
@@ -220,27 +246,220 @@ std::string file_read_error_text(const FileReadError& error) {
     return error.system_text;
 }
 
+std::string file_write_error_text(const FileWriteError& error) {
+    if (error.kind == FileWriteError::Kind::not_regular) return std::string(kNotRegularFile);
+    return error.system_text;
+}
+
+std::string save_dialog_error_text(const SaveDialogError& error) {
+    if (error.kind == SaveDialogError::Kind::already_open) return std::string(kSaveDialogAlreadyOpen);
+    return error.call + ": " + error.system_text;
+}
+
+std::string link_error_text(const LinkError& error) {
+    if (error.kind == LinkError::Kind::scheme_refused) return std::string(kUrlRefused);
+    return "打开链接失败(代码 " + std::to_string(error.code) + ")";
+}
+
+std::string call_failed_with_code(std::string_view call, unsigned long code) {
+    return std::string(call) + " failed with error " + std::to_string(code);
+}
+
+std::string window_size_out_of_range(double width, double height) {
+    return "window size out of range: " + std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string window_error_text(const WindowError& error) {
+    if (error.kind == WindowError::Kind::size_out_of_range)
+        return window_size_out_of_range(error.width, error.height);
+    return call_failed_with_code(error.call, error.code);
+}
+
+std::string thread_start_error_text(const ThreadStartError& error) {
+    if (!error.system_text.empty()) return error.system_text;
+    return call_failed_with_code(error.call, error.code);
+}
+
 std::string save_dialog_failed(std::string_view why) { return "无法打开保存窗口：" + std::string(why); }
 
 std::string save_failed(std::string_view why) { return "保存失败：" + std::string(why); }
-
-std::string open_link_failed(long long code) { return "打开链接失败(代码 " + std::to_string(code) + ")"; }
 
 std::string notice_box_unavailable_line(std::string_view why) {
     return "无法显示提示框（" + std::string(why) + "）";
 }
 
-std::string x_grab_error(bool taken, std::string_view x_text) {
-    if (taken) return "已被另一个程序占用（X 错误 " + std::string(x_text) + "）";
-    return "X 错误 " + std::string(x_text);
+std::string hotkey_grab_error_text(const HotkeyGrabError& error) {
+    switch (error.kind) {
+        case HotkeyGrabError::Kind::not_on_layout: return std::string(kKeyNotOnLayout);
+        case HotkeyGrabError::Kind::taken: return "已被另一个程序占用（X 错误 " + error.system_text + "）";
+        case HotkeyGrabError::Kind::x_error: return "X 错误 " + error.system_text;
+        case HotkeyGrabError::Kind::system: break;
+    }
+    return error.system_text;
 }
 
 std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why) {
     return "全局热键 " + std::string(combo) + " 换键盘布局后无法注册：" + std::string(why);
 }
 
-std::string clipboard_format_failed(unsigned format) {
-    return "写入剪贴板失败(格式 " + std::to_string(format) + ")";
+std::string clipboard_error_text(const ClipboardError& error) {
+    switch (error.kind) {
+        case ClipboardError::Kind::busy: return std::string(kClipboardBusy);
+        case ClipboardError::Kind::alloc_failed: return std::string(kClipboardAllocFailed);
+        case ClipboardError::Kind::lock_failed: return std::string(kClipboardLockFailed);
+        case ClipboardError::Kind::format_refused:
+            return "写入剪贴板失败(格式 " + std::to_string(error.format) + ")";
+        case ClipboardError::Kind::system: break;
+    }
+    return error.call + ": " + error.system_text;
+}
+
+std::string clipboard_check_error_text(const ClipboardError& error) {
+    if (error.kind == ClipboardError::Kind::busy) return std::string(kClipboardBusyAtCheck);
+    return clipboard_error_text(error);
+}
+
+// --- the self-check ---------------------------------------------------------------------------------
+
+std::string_view check_name(CheckId id) {
+    switch (id) {
+        case CheckId::engine: return "网页引擎";
+        case CheckId::page_load: return "页面加载";
+        case CheckId::bridge: return "程序通信往返";
+        case CheckId::clipboard: return "剪贴板往返";
+        case CheckId::window: return "窗口";
+        case CheckId::hotkeys: return "全局热键";
+        case CheckId::storage: return "进度存储";
+        case CheckId::memory: return "内存";
+    }
+    return "?";
+}
+
+std::string_view verdict_word(CheckVerdict v) {
+    switch (v) {
+        case CheckVerdict::pass: return "通过";
+        case CheckVerdict::warn: return "警告";
+        case CheckVerdict::fail: return "失败";
+    }
+    return "?";
+}
+
+std::string_view overall_word(CheckVerdict v) {
+    switch (v) {
+        case CheckVerdict::pass: return "全部通过";
+        case CheckVerdict::warn: return "有警告";
+        case CheckVerdict::fail: return "有问题";
+    }
+    return "?";
+}
+
+std::string check_counts_text(int passed, int warned, int failed) {
+    return std::to_string(passed) + " 项通过，" + std::to_string(warned) + " 项警告，" +
+           std::to_string(failed) + " 项失败";
+}
+
+std::string check_ms_text(double ms) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f 毫秒", ms);
+    return buf;
+}
+
+std::string check_mib_text(std::uint64_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buf;
+}
+
+std::string check_scale_text(double scale) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f%%", scale * 100);
+    return buf;
+}
+
+std::string check_time_text(double ms, CheckVerdict v) {
+    return check_ms_text(ms) + (v == CheckVerdict::pass   ? ""
+                                : v == CheckVerdict::warn ? "（偏慢）"
+                                                          : "（太慢）");
+}
+
+std::string check_engine_no_version(std::string_view why) { return "版本取不到：" + std::string(why); }
+std::string check_engine_has(std::string_view names) { return "有：" + std::string(names); }
+std::string check_engine_lacks(std::string_view names) { return "缺：" + std::string(names); }
+
+std::string check_topmost_mismatch(bool topmost, bool pinned) {
+    return std::string(topmost ? "在最上层" : "不在最上层") + "，页面的置顶按钮却是" + (pinned ? "开" : "关");
+}
+
+std::string check_scale_mismatch(double window_scale, double monitor_scale) {
+    return "窗口按 " + check_scale_text(window_scale) + " 缩放，所在显示器是 " +
+           check_scale_text(monitor_scale);
+}
+
+std::string check_window_summary(int width, int height, double scale) {
+    return std::to_string(width) + " × " + std::to_string(height) + " 像素，缩放 " + check_scale_text(scale);
+}
+
+std::string check_styles_line(std::string_view styles) { return "样式：" + std::string(styles); }
+
+std::string check_monitor_line(int width, int height, double scale) {
+    return "显示器：" + check_window_summary(width, height, scale);
+}
+
+std::string check_problem_line(std::string_view problem) { return "问题：" + std::string(problem); }
+std::string check_note_line(std::string_view note) { return "注意：" + std::string(note); }
+
+std::string check_hotkeys_unavailable(std::string_view why) { return "不可用：" + std::string(why); }
+std::string check_hotkey_registered_line(std::string_view named) { return "已注册：" + std::string(named); }
+std::string check_hotkey_failed_line(std::string_view named) { return "没注册上：" + std::string(named); }
+std::string check_hotkeys_registered(std::size_t count) { return std::to_string(count) + " 个已注册"; }
+
+std::string check_hotkeys_some_failed(std::size_t count) {
+    return std::to_string(count) + " 个没注册上（被其他程序占用？），窗口照常可用";
+}
+
+std::string check_storage_failed(std::string_view why) { return "读写失败：" + std::string(why); }
+
+std::string check_memory_summary(const std::optional<std::uint64_t>& host_bytes,
+                                 const std::optional<std::uint64_t>& browser_bytes, int browser_processes) {
+    std::string out = "程序 " + (host_bytes ? check_mib_text(*host_bytes) : std::string(kCheckCannotHave));
+    out += "，网页引擎 ";
+    if (browser_bytes)
+        out += check_mib_text(*browser_bytes) + "（" + std::to_string(browser_processes) + " 个进程）";
+    else out += kCheckCannotHave;
+    return out;
+}
+
+std::string check_clipboard_unreadable(std::string_view why) { return "读不了剪贴板：" + std::string(why); }
+std::string check_clipboard_write_failed(std::string_view why) { return "写入失败：" + std::string(why); }
+std::string check_clipboard_read_back_failed(std::string_view why) { return "读回失败：" + std::string(why); }
+
+std::string check_clipboard_not_restored(std::string_view why) {
+    return "原来的剪贴板内容没能放回：" + std::string(why);
+}
+
+std::string check_clipboard_passed(std::string_view kept) { return "写入、读回一致，" + std::string(kept); }
+
+std::string check_report_field(std::string_view field_word, std::string_view value) {
+    return std::string(field_word) + " = " + std::string(value);
+}
+
+std::string check_overall_text(CheckVerdict v, std::string_view counts) {
+    return std::string(overall_word(v)) + "（" + std::string(counts) + "）";
+}
+
+std::string check_block_line(CheckVerdict v, CheckId id, std::string_view summary) {
+    return "[" + std::string(verdict_word(v)) + "] " + std::string(check_name(id)) + "：" +
+           std::string(summary);
+}
+
+std::string check_report_not_written(std::string_view why) { return "报告没能写入：" + std::string(why); }
+
+std::string self_check_log_line(CheckVerdict v, std::string_view counts, std::string_view report_path) {
+    return "自检：" + check_overall_text(v, counts) + "，报告 = " + std::string(report_path);
+}
+
+std::string self_check_not_written_log_line(CheckVerdict v, std::string_view why) {
+    return "自检：" + std::string(overall_word(v)) + "，" + check_report_not_written(why);
 }
 
 }  // namespace tarrowin

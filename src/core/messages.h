@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform_errors.h"
 #include "core/renderer_loss.h"
 
 namespace tarrowin {
@@ -94,6 +95,15 @@ std::string place_unreadable_line(std::string_view path, std::string_view why);
 std::string place_not_saved_line(std::string_view why);
 
 // --- the global hotkeys -----------------------------------------------------------------------------
+// Why a written key combination is not one (the `why` of hotkey_invalid_line).
+inline constexpr std::string_view kComboEmpty = "是空的";
+std::string combo_name_missing(std::string_view text);  // "Ctrl++H": a "+" with no name beside it
+std::string combo_modifier_twice(std::string_view modifier);
+std::string combo_two_keys(std::string_view first, std::string_view second);
+std::string combo_unknown_key(std::string_view name);
+inline constexpr std::string_view kComboModifiersOnly = "只有修饰键，缺少一个字母、数字或 F1–F24";
+inline constexpr std::string_view kComboWithoutCtrlAltSuper =
+    "至少要有 Ctrl、Alt 或 Super 之一，否则会占用游戏里要用的按键";
 // `where` names the setting: "设置文件 [hotkeys] hide".
 std::string hotkey_setting_name(std::string_view section, std::string_view key);
 std::string hotkey_invalid_line(std::string_view where, std::string_view given, std::string_view why,
@@ -104,6 +114,8 @@ std::string hotkey_default_taken_line(std::string_view where, std::string_view f
 // A combination with what it does: "Ctrl+Alt+H（显示/隐藏窗口）".
 std::string hotkey_named(std::string_view combo, std::string_view what);
 std::string hotkey_grab_failed_line(std::string_view named, std::string_view why);
+// A combination that could not be registered, with why, as the self-check lists it.
+std::string hotkey_failure_named(std::string_view named, std::string_view why);
 // "全局热键已注册：" + each combination and what it does.
 std::string hotkeys_registered_line(const std::vector<std::pair<std::string, std::string_view>>& registered);
 // The page's notice when some could not be registered (`failed`: their names, joined).
@@ -127,13 +139,24 @@ std::string instance_check_failed_line(std::string_view why);
 
 // --- the page's commands --------------------------------------------------------------------------
 inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
+// The platform calls' errors (core/platform_errors.h) as the page's rejection or the log reads them.
+// A link refused, or not taken by the system's browser ("打开链接失败(代码 2)").
+std::string link_error_text(const LinkError& error);
+std::string window_error_text(const WindowError& error);
+// The refusal of a size the shared rule or the platform's own limit turns down.
+std::string window_size_out_of_range(double width, double height);
+// "SetWindowPos failed with error 5": a call that gave only an error code.
+std::string call_failed_with_code(std::string_view call, unsigned long code);
+std::string thread_start_error_text(const ThreadStartError& error);
 
 // --- files ----------------------------------------------------------------------------------------
-struct FileReadError;
 // Why a file could not be read: the OS's own words, or what this program refused.
 std::string file_read_error_text(const FileReadError& error);
+// Why a file could not be replaced, in the same manner.
+std::string file_write_error_text(const FileWriteError& error);
 inline constexpr std::string_view kNotRegularFile = "不是普通文件";
-// A failed save_file, by its step: the dialog, or the writing (`why`: the platform's reason).
+std::string save_dialog_error_text(const SaveDialogError& error);
+// A failed save_file, by its step: the dialog, or the writing (`why`: the worded error).
 std::string save_dialog_failed(std::string_view why);
 std::string save_failed(std::string_view why);
 
@@ -145,9 +168,90 @@ inline constexpr std::string_view kButtonOpen = "打开";
 inline constexpr std::string_view kAllFilesFilter = "所有文件";
 inline constexpr std::string_view kOpenDialogTitle = "Tarrowin - 选择文件";
 inline constexpr std::string_view kSaveDialogAlreadyOpen = "已有一个保存窗口打开";
-// The link could not be handed to the system's browser (its error code).
-std::string open_link_failed(long long code);
 std::string notice_box_unavailable_line(std::string_view why);
+
+// --- the self-check: its report, its answer to the page and its log line ---------------------------
+enum class CheckId;
+enum class CheckVerdict;
+std::string_view check_name(CheckId id);
+std::string_view verdict_word(CheckVerdict v);
+std::string_view overall_word(CheckVerdict v);
+// "2 项通过，1 项警告，0 项失败"
+std::string check_counts_text(int passed, int warned, int failed);
+// What the clipboard round trip writes, followed by the time (so a leftover of an earlier run
+// differs); the player's clipboard holds it for a moment, or keeps it when it cannot be put back.
+inline constexpr std::string_view kClipboardProbe = "Tarrowin 自检 剪贴板测试 ";
+std::string check_ms_text(double ms);             // "420 毫秒"
+std::string check_mib_text(std::uint64_t bytes);  // "40.0 MiB"
+std::string check_scale_text(double scale);       // "150%"
+inline constexpr std::string_view kCheckNotMeasured = "没有测到";
+// A time with what it means: nothing added when it passes, "（偏慢）" or "（太慢）" otherwise.
+std::string check_time_text(double ms, CheckVerdict v);
+inline constexpr std::string_view kCheckCannotHave = "取不到";
+// The engine: no version (the engine's reason), the optional parts it has and lacks (joined).
+std::string check_engine_no_version(std::string_view why);
+std::string check_engine_has(std::string_view names);
+std::string check_engine_lacks(std::string_view names);
+// The window: its faults ("问题：…"), its warnings ("注意：…") and its lines.
+inline constexpr std::string_view kCheckNoWindow = "取不到窗口";
+inline constexpr std::string_view kCheckSystemFrame = "有系统边框或标题栏";
+inline constexpr std::string_view kCheckTaskbarButton = "在任务栏有按钮";
+inline constexpr std::string_view kCheckLayered = "是分层窗口（透明处会画成不透明）";
+std::string check_topmost_mismatch(bool topmost, bool pinned);
+inline constexpr std::string_view kCheckNoSize = "窗口没有大小";
+std::string check_scale_mismatch(double window_scale, double monitor_scale);
+inline constexpr std::string_view kCheckNoMonitor = "找不到窗口所在的显示器";
+inline constexpr std::string_view kCheckLargerThanMonitor = "窗口比显示器大";
+std::string check_window_summary(int width, int height, double scale);
+std::string check_styles_line(std::string_view styles);
+std::string check_monitor_line(int width, int height, double scale);
+std::string check_problem_line(std::string_view problem);
+std::string check_note_line(std::string_view note);
+// The hotkeys as registration left them.
+std::string check_hotkeys_unavailable(std::string_view why);
+inline constexpr std::string_view kCheckNoHotkeys = "设置里没有要注册的热键";
+std::string check_hotkey_registered_line(std::string_view named);
+std::string check_hotkey_failed_line(std::string_view named);
+std::string check_hotkeys_registered(std::size_t count);
+std::string check_hotkeys_some_failed(std::size_t count);
+// The page's storage.
+inline constexpr std::string_view kCheckStorageWorks = "可读可写";
+std::string check_storage_failed(std::string_view why);
+// Memory: the host's and the engine's (nothing: it cannot be had).
+std::string check_memory_summary(const std::optional<std::uint64_t>& host_bytes,
+                                 const std::optional<std::uint64_t>& browser_bytes, int browser_processes);
+inline constexpr std::string_view kCheckHostMemoryHigh = "程序本身占用偏多";
+inline constexpr std::string_view kCheckBrowserMemoryHigh = "网页引擎占用偏多";
+// The clipboard round trip (`why`: the worded ClipboardError).
+std::string check_clipboard_unreadable(std::string_view why);
+inline constexpr std::string_view kCheckClipboardNotText =
+    "没有测：剪贴板里是图片或文件等非文字内容，不去覆盖它";
+std::string check_clipboard_write_failed(std::string_view why);
+std::string check_clipboard_read_back_failed(std::string_view why);
+inline constexpr std::string_view kCheckClipboardDiffers = "读回的文字与写入的不同";
+std::string check_clipboard_not_restored(std::string_view why);
+inline constexpr std::string_view kCheckClipboardTextBack = "原来的文字已放回";
+inline constexpr std::string_view kCheckClipboardEmptied = "剪贴板原来是空的，已清空";
+std::string check_clipboard_passed(std::string_view kept);
+// The report file: its title, its header lines ("时间 = …"), then a block per check.
+inline constexpr std::string_view kCheckReportTitle = "Tarrowin 自检报告";
+std::string check_report_field(std::string_view field_word, std::string_view value);
+inline constexpr std::string_view kCheckFieldTime = "时间";
+inline constexpr std::string_view kCheckFieldVersion = "版本";
+inline constexpr std::string_view kCheckFieldProgram = "程序";
+inline constexpr std::string_view kCheckFieldLog = "日志";
+inline constexpr std::string_view kCheckFieldPage = "页面";
+inline constexpr std::string_view kCheckFieldVerdict = "结论";
+// "全部通过（8 项通过，0 项警告，0 项失败）"
+std::string check_overall_text(CheckVerdict v, std::string_view counts);
+// "[通过] 网页引擎：summary"
+std::string check_block_line(CheckVerdict v, CheckId id, std::string_view summary);
+inline constexpr std::string_view kCheckNoWritableFolder = "找不到可写的文件夹";
+inline constexpr std::string_view kSelfCheckUnsupported = "这个版本的程序不支持自检";
+// The page's answer and the log's line when the report could not be written.
+std::string check_report_not_written(std::string_view why);
+std::string self_check_log_line(CheckVerdict v, std::string_view counts, std::string_view report_path);
+std::string self_check_not_written_log_line(CheckVerdict v, std::string_view why);
 
 // --- the Linux desktop ------------------------------------------------------------------------------
 inline constexpr std::string_view kWaylandViaX11Line =
@@ -160,8 +264,8 @@ inline constexpr std::string_view kWaylandNoHotkeys =
 inline constexpr std::string_view kXWaylandHotkeysLine =
     "XWayland 下全局热键只在键盘焦点位于 X11 窗口（经 XWayland 运行的程序，如多数游戏）时有效；"
     "焦点在 Wayland 原生窗口上时按下不会被收到";
-// Why X refused a key grab: another client holds it (`taken`), or X's own error text.
-std::string x_grab_error(bool taken, std::string_view x_text);
+// Why a hotkey could not be registered (the `why` of the grab's log lines and the self-check).
+std::string hotkey_grab_error_text(const HotkeyGrabError& error);
 inline constexpr std::string_view kKeyNotOnLayout = "当前键盘布局里没有这个键";
 std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why);
 // Why the single-instance name could not be claimed.
@@ -203,6 +307,9 @@ inline constexpr std::string_view kClipboardBusy = "剪贴板被其他程序占�
 inline constexpr std::string_view kClipboardBusyAtCheck = "剪贴板被其他程序占用";  // the self-check's finding
 inline constexpr std::string_view kClipboardAllocFailed = "剪贴板内存分配失败";
 inline constexpr std::string_view kClipboardLockFailed = "剪贴板内存锁定失败";
-std::string clipboard_format_failed(unsigned format);
+// A failed copy as the page's rejection reads it ("请稍后重试" when the clipboard is busy).
+std::string clipboard_error_text(const ClipboardError& error);
+// The self-check's own reading or emptying of the clipboard: a busy clipboard is a finding.
+std::string clipboard_check_error_text(const ClipboardError& error);
 
 }  // namespace tarrowin

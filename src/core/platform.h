@@ -11,19 +11,10 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/platform_errors.h"
 #include "core/shell.h"
 
 namespace tarrowin {
-
-// Why a whole file could not be read: `missing` when there is no such file.
-// Why read_small_file gave no text; core/messages words it (file_read_error_text).
-struct FileReadError {
-    enum class Kind { missing, not_regular, too_large, system };
-    Kind kind = Kind::system;
-    std::size_t limit = 0;    // too_large: the limit the file is over, in bytes
-    std::string system_text;  // missing, system: the OS's own words
-    [[nodiscard]] bool missing() const { return kind == Kind::missing; }
-};
 
 struct LocalTime {
     int year, month, day, hour, minute, second;
@@ -68,10 +59,9 @@ public:
     [[nodiscard]] virtual std::expected<std::string, FileReadError> read_small_file(
         const std::string& path, std::size_t max_bytes) = 0;
     // Replaces the file's contents atomically: a new file beside it is written and flushed, then
-    // renamed over it, so a crash or a full disk leaves either the old or the new contents. The
-    // error is the system's reason, for the log or the user.
-    [[nodiscard]] virtual std::expected<void, std::string> replace_file(const std::string& path,
-                                                                        std::string_view bytes) = 0;
+    // renamed over it, so a crash or a full disk leaves either the old or the new contents.
+    [[nodiscard]] virtual std::expected<void, FileWriteError> replace_file(const std::string& path,
+                                                                           std::string_view bytes) = 0;
 
     // --- process and UI --------------------------------------------------------------------
     // Shows the notice box and returns when the user has closed it; any thread may call it.
@@ -84,8 +74,8 @@ public:
     virtual void enter_host_thread(const char* name) = 0;
     // Runs `fn` on a new host thread (entered as "host-worker") with the given stack size and
     // waits for it.
-    [[nodiscard]] virtual std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
-                                                                            std::size_t stack_bytes) = 0;
+    [[nodiscard]] virtual std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
+                                                                                 std::size_t stack_bytes) = 0;
 };
 
 // The platform of this process, registered once at start; the fatal report, the crash

@@ -9,6 +9,7 @@
 #include "core/assets.h"
 #include "core/config.h"
 #include "core/log.h"
+#include "core/messages.h"
 
 namespace tarrowin {
 namespace {
@@ -25,9 +26,6 @@ constexpr double kRoundTripSlowMs = 200, kRoundTripFailMs = 2000;
 constexpr std::uint64_t kHostMemoryHigh = std::uint64_t{512} << 20;
 constexpr std::uint64_t kBrowserMemoryHigh = std::uint64_t{2048} << 20;
 
-// What the clipboard round trip writes; the time makes a leftover of an earlier run differ.
-constexpr std::string_view kClipboardProbe = "Tarrowin 自检 剪贴板测试 ";
-
 std::mutex g_hotkeys_mutex;
 HotkeyCheckFacts g_hotkeys;
 
@@ -35,36 +33,15 @@ CheckResult result(CheckId id, CheckVerdict v, std::string summary, std::vector<
     return {id, v, std::move(summary), std::move(details)};
 }
 
-std::string ms_text(double ms) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f 毫秒", ms);
-    return buf;
-}
-
-std::string mib_text(std::uint64_t bytes) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return buf;
-}
-
-std::string scale_text(double scale) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f%%", scale * 100);
-    return buf;
-}
-
 // A time measure the page gives: a finite number, not below zero.
 bool measured(double ms) { return std::isfinite(ms) && ms >= 0; }
 
 CheckResult timed(CheckId id, double ms, double slow, double fail) {
-    if (!measured(ms)) return result(id, CheckVerdict::warn, "没有测到");
+    if (!measured(ms)) return result(id, CheckVerdict::warn, std::string(kCheckNotMeasured));
     const CheckVerdict v = ms >= fail   ? CheckVerdict::fail
                            : ms >= slow ? CheckVerdict::warn
                                         : CheckVerdict::pass;
-    return result(id, v,
-                  ms_text(ms) + (v == CheckVerdict::pass   ? ""
-                                 : v == CheckVerdict::warn ? "（偏慢）"
-                                                           : "（太慢）"));
+    return result(id, v, check_time_text(ms, v));
 }
 
 // Thrown only inside this file, to stop reading a rejected call (as in commands.cpp).
@@ -115,43 +92,10 @@ PageCheckFacts page_facts(const json& args) {
 std::string counts_text(const std::vector<CheckResult>& results) {
     int n[3] = {0, 0, 0};
     for (const auto& r : results) ++n[static_cast<int>(r.verdict)];
-    return std::to_string(n[0]) + " 项通过，" + std::to_string(n[1]) + " 项警告，" + std::to_string(n[2]) +
-           " 项失败";
+    return check_counts_text(n[0], n[1], n[2]);
 }
 
 }  // namespace
-
-std::string_view check_name(CheckId id) {
-    switch (id) {
-        case CheckId::engine: return "网页引擎";
-        case CheckId::page_load: return "页面加载";
-        case CheckId::bridge: return "程序通信往返";
-        case CheckId::clipboard: return "剪贴板往返";
-        case CheckId::window: return "窗口";
-        case CheckId::hotkeys: return "全局热键";
-        case CheckId::storage: return "进度存储";
-        case CheckId::memory: return "内存";
-    }
-    return "?";
-}
-
-std::string_view verdict_word(CheckVerdict v) {
-    switch (v) {
-        case CheckVerdict::pass: return "通过";
-        case CheckVerdict::warn: return "警告";
-        case CheckVerdict::fail: return "失败";
-    }
-    return "?";
-}
-
-std::string_view overall_word(CheckVerdict v) {
-    switch (v) {
-        case CheckVerdict::pass: return "全部通过";
-        case CheckVerdict::warn: return "有警告";
-        case CheckVerdict::fail: return "有问题";
-    }
-    return "?";
-}
 
 void note_hotkeys_registered(std::vector<std::string> registered, std::vector<std::string> failed) {
     const std::lock_guard lock(g_hotkeys_mutex);
@@ -170,12 +114,12 @@ HotkeyCheckFacts noted_hotkeys() {
 
 CheckResult check_engine(const EngineCheckFacts& f) {
     if (f.version.empty())
-        return result(CheckId::engine, CheckVerdict::fail, "版本取不到：" + f.version_error);
+        return result(CheckId::engine, CheckVerdict::fail, check_engine_no_version(f.version_error));
     std::string have, lack;
     for (const auto& [name, present] : f.optional_features) (present ? have : lack) += " " + name;
     std::vector<std::string> details;
-    if (!have.empty()) details.push_back("有：" + have.substr(1));
-    if (!lack.empty()) details.push_back("缺：" + lack.substr(1));
+    if (!have.empty()) details.push_back(check_engine_has(have.substr(1)));
+    if (!lack.empty()) details.push_back(check_engine_lacks(lack.substr(1)));
     return result(CheckId::engine, lack.empty() ? CheckVerdict::pass : CheckVerdict::warn, f.version,
                   std::move(details));
 }
@@ -189,30 +133,25 @@ CheckResult check_bridge(double round_trip_ms) {
 }
 
 CheckResult check_window(const std::optional<WindowCheckFacts>& f, bool pinned) {
-    if (!f) return result(CheckId::window, CheckVerdict::fail, "取不到窗口");
+    if (!f) return result(CheckId::window, CheckVerdict::fail, std::string(kCheckNoWindow));
     std::vector<std::string> faults, warnings;
-    if (f->system_frame) faults.emplace_back("有系统边框或标题栏");
-    if (f->taskbar_button) faults.emplace_back("在任务栏有按钮");
-    if (f->layered) faults.emplace_back("是分层窗口（透明处会画成不透明）");
-    if (f->topmost != pinned)
-        faults.push_back(std::string(f->topmost ? "在最上层" : "不在最上层") + "，页面的置顶按钮却是" +
-                         (pinned ? "开" : "关"));
-    if (f->width < 1 || f->height < 1) faults.emplace_back("窗口没有大小");
+    if (f->system_frame) faults.emplace_back(kCheckSystemFrame);
+    if (f->taskbar_button) faults.emplace_back(kCheckTaskbarButton);
+    if (f->layered) faults.emplace_back(kCheckLayered);
+    if (f->topmost != pinned) faults.push_back(check_topmost_mismatch(f->topmost, pinned));
+    if (f->width < 1 || f->height < 1) faults.emplace_back(kCheckNoSize);
     if (std::abs(f->window_scale - f->monitor_scale) > 0.005)
-        faults.push_back("窗口按 " + scale_text(f->window_scale) + " 缩放，所在显示器是 " +
-                         scale_text(f->monitor_scale));
-    if (f->monitor_width == 0) warnings.emplace_back("找不到窗口所在的显示器");
+        faults.push_back(check_scale_mismatch(f->window_scale, f->monitor_scale));
+    if (f->monitor_width == 0) warnings.emplace_back(kCheckNoMonitor);
     else if (f->width > f->monitor_width || f->height > f->monitor_height)
-        warnings.emplace_back("窗口比显示器大");
+        warnings.emplace_back(kCheckLargerThanMonitor);
 
-    std::string summary = std::to_string(f->width) + " × " + std::to_string(f->height) + " 像素，缩放 " +
-                          scale_text(f->window_scale);
-    std::vector<std::string> details{"样式：" + f->styles};
+    std::string summary = check_window_summary(f->width, f->height, f->window_scale);
+    std::vector<std::string> details{check_styles_line(f->styles)};
     if (f->monitor_width)
-        details.push_back("显示器：" + std::to_string(f->monitor_width) + " × " +
-                          std::to_string(f->monitor_height) + " 像素，缩放 " + scale_text(f->monitor_scale));
-    for (const auto& w : faults) details.push_back("问题：" + w);
-    for (const auto& w : warnings) details.push_back("注意：" + w);
+        details.push_back(check_monitor_line(f->monitor_width, f->monitor_height, f->monitor_scale));
+    for (const auto& w : faults) details.push_back(check_problem_line(w));
+    for (const auto& w : warnings) details.push_back(check_note_line(w));
     const CheckVerdict v = !faults.empty()     ? CheckVerdict::fail
                            : !warnings.empty() ? CheckVerdict::warn
                                                : CheckVerdict::pass;
@@ -221,72 +160,75 @@ CheckResult check_window(const std::optional<WindowCheckFacts>& f, bool pinned) 
 
 CheckResult check_hotkeys(const HotkeyCheckFacts& f) {
     if (!f.unavailable.empty())
-        return result(CheckId::hotkeys, CheckVerdict::warn, "不可用：" + f.unavailable);
+        return result(CheckId::hotkeys, CheckVerdict::warn, check_hotkeys_unavailable(f.unavailable));
     if (!f.attempted || (f.registered.empty() && f.failed.empty()))
-        return result(CheckId::hotkeys, CheckVerdict::pass, "设置里没有要注册的热键");
+        return result(CheckId::hotkeys, CheckVerdict::pass, std::string(kCheckNoHotkeys));
     std::vector<std::string> details;
     details.reserve(f.registered.size() + f.failed.size());
-    for (const auto& r : f.registered) details.push_back("已注册：" + r);
-    for (const auto& r : f.failed) details.push_back("没注册上：" + r);
+    for (const auto& r : f.registered) details.push_back(check_hotkey_registered_line(r));
+    for (const auto& r : f.failed) details.push_back(check_hotkey_failed_line(r));
     if (f.failed.empty())
-        return result(CheckId::hotkeys, CheckVerdict::pass, std::to_string(f.registered.size()) + " 个已注册",
+        return result(CheckId::hotkeys, CheckVerdict::pass, check_hotkeys_registered(f.registered.size()),
                       std::move(details));
-    return result(CheckId::hotkeys, CheckVerdict::warn,
-                  std::to_string(f.failed.size()) + " 个没注册上（被其他程序占用？），窗口照常可用",
+    return result(CheckId::hotkeys, CheckVerdict::warn, check_hotkeys_some_failed(f.failed.size()),
                   std::move(details));
 }
 
 CheckResult check_storage(std::string_view storage_error) {
-    if (storage_error.empty()) return result(CheckId::storage, CheckVerdict::pass, "可读可写");
-    return result(CheckId::storage, CheckVerdict::fail, "读写失败：" + std::string(storage_error));
+    if (storage_error.empty())
+        return result(CheckId::storage, CheckVerdict::pass, std::string(kCheckStorageWorks));
+    return result(CheckId::storage, CheckVerdict::fail, check_storage_failed(storage_error));
 }
 
 CheckResult check_memory(const MemoryCheckFacts& f) {
     std::vector<std::string> details;
     CheckVerdict v = CheckVerdict::pass;
-    std::string summary = "程序 " + (f.host_bytes ? mib_text(*f.host_bytes) : std::string("取不到"));
     if (f.host_bytes && *f.host_bytes > kHostMemoryHigh) {
         v = CheckVerdict::warn;
-        details.emplace_back("注意：程序本身占用偏多");
+        details.push_back(check_note_line(kCheckHostMemoryHigh));
     }
-    summary += "，网页引擎 ";
-    if (f.browser_bytes) {
-        summary += mib_text(*f.browser_bytes) + "（" + std::to_string(f.browser_processes) + " 个进程）";
-        if (*f.browser_bytes > kBrowserMemoryHigh) {
-            v = CheckVerdict::warn;
-            details.emplace_back("注意：网页引擎占用偏多");
-        }
-    } else {
-        summary += "取不到";
+    if (f.browser_bytes && *f.browser_bytes > kBrowserMemoryHigh) {
+        v = CheckVerdict::warn;
+        details.push_back(check_note_line(kCheckBrowserMemoryHigh));
     }
-    return result(CheckId::memory, v, std::move(summary), std::move(details));
+    return result(CheckId::memory, v,
+                  check_memory_summary(f.host_bytes, f.browser_bytes, f.browser_processes),
+                  std::move(details));
 }
 
 CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const LocalTime& now) {
     const auto before = probe.read_clipboard();
-    if (!before) return result(CheckId::clipboard, CheckVerdict::fail, "读不了剪贴板：" + before.error());
+    if (!before)
+        return result(CheckId::clipboard, CheckVerdict::fail,
+                      check_clipboard_unreadable(clipboard_check_error_text(before.error())));
     if (!before->text && before->other_data)
-        return result(CheckId::clipboard, CheckVerdict::warn,
-                      "没有测：剪贴板里是图片或文件等非文字内容，不去覆盖它");
+        return result(CheckId::clipboard, CheckVerdict::warn, std::string(kCheckClipboardNotText));
     const std::string sent =
         std::string(kClipboardProbe) + std::to_string(now.hour * 10000 + now.minute * 100 + now.second);
     if (auto wrote = host.copy_to_clipboard(sent); !wrote)
-        return result(CheckId::clipboard, CheckVerdict::fail, "写入失败：" + wrote.error());
+        return result(CheckId::clipboard, CheckVerdict::fail,
+                      check_clipboard_write_failed(clipboard_error_text(wrote.error())));
 
     std::vector<std::string> problems;
     const auto back = probe.read_clipboard();
-    if (!back) problems.push_back("读回失败：" + back.error());
-    else if (back->text != sent) problems.emplace_back("读回的文字与写入的不同");
+    if (!back) problems.push_back(check_clipboard_read_back_failed(clipboard_check_error_text(back.error())));
+    else if (back->text != sent) problems.emplace_back(kCheckClipboardDiffers);
 
     const std::optional<std::string>& old_text = before->text;
-    const auto restored =
-        old_text.has_value() ? host.copy_to_clipboard(old_text.value()) : probe.clear_clipboard();
-    if (!restored) problems.push_back("原来的剪贴板内容没能放回：" + restored.error());
-    const std::string kept = old_text.has_value() ? "原来的文字已放回" : "剪贴板原来是空的，已清空";
-    if (problems.empty()) return result(CheckId::clipboard, CheckVerdict::pass, "写入、读回一致，" + kept);
+    // A failed copy reads as the copy command's error, a failed emptying as the probe's.
+    std::optional<std::string> not_restored;
+    if (old_text.has_value()) {
+        if (auto put = host.copy_to_clipboard(old_text.value()); !put)
+            not_restored = clipboard_error_text(put.error());
+    } else if (auto cleared = probe.clear_clipboard(); !cleared) {
+        not_restored = clipboard_check_error_text(cleared.error());
+    }
+    if (not_restored) problems.push_back(check_clipboard_not_restored(*not_restored));
+    const std::string kept(old_text.has_value() ? kCheckClipboardTextBack : kCheckClipboardEmptied);
+    if (problems.empty()) return result(CheckId::clipboard, CheckVerdict::pass, check_clipboard_passed(kept));
     std::string summary = problems.front();
     problems.erase(problems.begin());
-    if (restored) problems.push_back(kept);
+    if (!not_restored) problems.push_back(kept);
     return result(CheckId::clipboard, CheckVerdict::fail, std::move(summary), std::move(problems));
 }
 
@@ -307,32 +249,32 @@ std::string format_self_check_report(const ReportHeader& h, const std::vector<Ch
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", h.time.year, h.time.month, h.time.day,
                   h.time.hour, h.time.minute, h.time.second);
-    line("Tarrowin 自检报告");
-    line("时间 = " + std::string(stamp));
-    line("版本 = " + h.version);
-    line("程序 = " + h.exe_path.value_or("取不到"));
-    line("日志 = " + h.log_path.value_or("取不到"));
-    line("页面 = " + h.user_agent);
-    line("结论 = " + std::string(overall_word(overall_verdict(results))) + "（" + counts_text(results) +
-         "）");
+    const std::string unknown(kCheckCannotHave);
+    line(kCheckReportTitle);
+    line(check_report_field(kCheckFieldTime, stamp));
+    line(check_report_field(kCheckFieldVersion, h.version));
+    line(check_report_field(kCheckFieldProgram, h.exe_path.value_or(unknown)));
+    line(check_report_field(kCheckFieldLog, h.log_path.value_or(unknown)));
+    line(check_report_field(kCheckFieldPage, h.user_agent));
+    line(check_report_field(kCheckFieldVerdict,
+                            check_overall_text(overall_verdict(results), counts_text(results))));
     for (const auto& r : results) {
         line("");
-        line("[" + std::string(verdict_word(r.verdict)) + "] " + std::string(check_name(r.id)) + "：" +
-             r.summary);
+        line(check_block_line(r.verdict, r.id, r.summary));
         for (const auto& d : r.details) line("    " + d);
     }
     return out;
 }
 
 std::expected<std::string, std::string> write_self_check_report(Platform& p, std::string_view text) {
-    std::string why = "找不到可写的文件夹";
+    std::string why(kCheckNoWritableFolder);
     for (const std::string& log : log_candidates(p)) {
         const std::string folder(parent_folder(p, log));
         if (!p.make_folders(folder)) continue;
         const std::string path = join_path(p, folder, kSelfCheckReportName);
         auto written = p.replace_file(path, text);
         if (written) return path;
-        why = written.error();
+        why = file_write_error_text(written.error());
     }
     return std::unexpected(why);
 }
@@ -345,7 +287,7 @@ CommandReply run_self_check(const json& args, CommandHost& host, Platform* given
         return {false, r.text};
     }
     SelfCheckHost* probe = host.self_check_host();
-    if (!probe) return {false, "这个版本的程序不支持自检"};
+    if (!probe) return {false, std::string(kSelfCheckUnsupported)};
     Platform& p = given ? *given : platform();
 
     std::vector<CheckResult> results;
@@ -375,13 +317,11 @@ CommandReply run_self_check(const json& args, CommandHost& host, Platform* given
                 {"summary", counts_text(results)}};
     if (written) {
         answer["path"] = lossy_utf8(*written);
-        append_log_line(p, "自检：" + std::string(overall_word(verdict)) + "（" + counts_text(results) +
-                               "），报告 = " + lossy_utf8(*written));
+        append_log_line(p, self_check_log_line(verdict, counts_text(results), lossy_utf8(*written)));
     } else {
         answer["path"] = nullptr;
-        answer["error"] = "报告没能写入：" + lossy_utf8(written.error());
-        append_log_line(p,
-                        "自检：" + std::string(overall_word(verdict)) + "，报告没能写入：" + written.error());
+        answer["error"] = check_report_not_written(lossy_utf8(written.error()));
+        append_log_line(p, self_check_not_written_log_line(verdict, written.error()));
     }
     return {true, answer.dump(-1, ' ', false, json::error_handler_t::replace)};
 }

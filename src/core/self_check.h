@@ -96,9 +96,9 @@ class SelfCheckHost {
 public:
     virtual ~SelfCheckHost() = default;
     virtual EngineCheckFacts engine() = 0;
-    [[nodiscard]] virtual std::expected<ClipboardContents, std::string> read_clipboard() = 0;
+    [[nodiscard]] virtual std::expected<ClipboardContents, ClipboardError> read_clipboard() = 0;
     // Empties the clipboard (after a check on a clipboard that held nothing).
-    [[nodiscard]] virtual CommandResult clear_clipboard() = 0;
+    [[nodiscard]] virtual ClipboardResult clear_clipboard() = 0;
     virtual std::optional<WindowCheckFacts> window() = 0;
     virtual MemoryCheckFacts memory() = 0;
     // Windows' Notepad of older systems wants a byte-order mark and CR LF line ends.
@@ -144,10 +144,5 @@ std::string format_self_check_report(const ReportHeader& header, const std::vect
 //  "error": "…" (only without a path)}.
 // Files, time and the log are those of `p`, or of the registered platform.
 CommandReply run_self_check(const nlohmann::json& args, CommandHost& host, Platform* given = nullptr);
-
-// Player-visible words.
-std::string_view check_name(CheckId id);
-std::string_view verdict_word(CheckVerdict v);
-std::string_view overall_word(CheckVerdict v);
 
 }  // namespace tarrowin

@@ -128,7 +128,9 @@ std::expected<void, std::string> save_settings(Platform& p, const SettingsFile& 
     if (!path) return std::unexpected(std::string(kNoSettingsFolder));
     if (!p.make_folders(std::string(parent_folder(p, *path))))
         return std::unexpected(cannot_create_folder(parent_folder(p, *path)));
-    return p.replace_file(*path, settings.text());
+    if (auto written = p.replace_file(*path, settings.text()); !written)
+        return std::unexpected(file_write_error_text(written.error()));
+    return {};
 }
 
 }  // namespace tarrowin

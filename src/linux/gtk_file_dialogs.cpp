@@ -45,7 +45,7 @@ SaveChoice run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request) 
     // The dialog's own loop keeps answering the page (see on_message in wkg_shell.cpp), so a
     // second call can arrive while the first dialog is open.
     static bool open = false;
-    if (open) return std::unexpected(std::string(kSaveDialogAlreadyOpen));
+    if (open) return std::unexpected(SaveDialogError{.kind = SaveDialogError::Kind::already_open});
     open = true;
     const std::unique_ptr<bool, void (*)(bool*)> reopen(&open, [](bool* b) { *b = false; });
 

@@ -28,10 +28,10 @@ unsigned modifier_of(Display* dpy, KeySym key, unsigned usual) {
     return mask ? mask : usual;
 }
 
-std::string x_error_text(Display* dpy, int code) {
+HotkeyGrabError x_grab_error(Display* dpy, int code) {
     char text[256] = {};
     XGetErrorText(dpy, code, text, sizeof text);
-    return x_grab_error(code == BadAccess, text);
+    return {code == BadAccess ? HotkeyGrabError::Kind::taken : HotkeyGrabError::Kind::x_error, text};
 }
 
 }  // namespace
@@ -71,7 +71,8 @@ void X11Hotkeys::follow_layout() {
     read_modifiers();
     for (const Grab& g : held)
         if (auto grabbed = grab(g.binding); !grabbed)
-            append_log_line(hotkey_regrab_failed_line(key_combo_text(g.binding.combo), grabbed.error()));
+            append_log_line(hotkey_regrab_failed_line(key_combo_text(g.binding.combo),
+                                                      hotkey_grab_error_text(grabbed.error())));
 }
 
 std::vector<unsigned> X11Hotkeys::lock_variants() const {
@@ -88,10 +89,10 @@ void X11Hotkeys::ungrab(const Grab& g) {
     gdk_x11_display_error_trap_pop_ignored(display_);
 }
 
-std::expected<void, std::string> X11Hotkeys::grab(const HotkeyBinding& binding) {
+std::expected<void, HotkeyGrabError> X11Hotkeys::grab(const HotkeyBinding& binding) {
     Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
     const KeyCode keycode = XKeysymToKeycode(dpy, keysym_of(binding.combo));
-    if (keycode == 0) return std::unexpected(std::string(kKeyNotOnLayout));
+    if (keycode == 0) return std::unexpected(HotkeyGrabError{.kind = HotkeyGrabError::Kind::not_on_layout});
     const unsigned m = binding.combo.modifiers;
     unsigned modifiers = 0;
     if (m & kModCtrl) modifiers |= ControlMask;
@@ -106,7 +107,7 @@ std::expected<void, std::string> X11Hotkeys::grab(const HotkeyBinding& binding) 
         XGrabKey(dpy, keycode, modifiers | lock, GDK_WINDOW_XID(root_), False, GrabModeAsync, GrabModeAsync);
     if (const int error = gdk_x11_display_error_trap_pop(display_)) {
         ungrab(g);  // releases only the variants this client got
-        return std::unexpected(x_error_text(dpy, error));
+        return std::unexpected(x_grab_error(dpy, error));
     }
     grabs_.push_back(g);
     return {};

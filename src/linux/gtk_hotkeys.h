@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/key_combo.h"
+#include "core/platform_errors.h"
 
 namespace tarrowin {
 
@@ -26,7 +27,7 @@ public:
 
     // Grabs the combination; the error is the reason, for the log ("BadAccess" when another
     // client holds it). A combination is held in all its lock variants or not at all.
-    [[nodiscard]] std::expected<void, std::string> grab(const HotkeyBinding& binding);
+    [[nodiscard]] std::expected<void, HotkeyGrabError> grab(const HotkeyBinding& binding);
 
 private:
     struct Grab {

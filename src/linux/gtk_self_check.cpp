@@ -74,7 +74,7 @@ EngineCheckFacts GtkCommandHost::engine() {
 
 // GTK asks the clipboard's owner and waits in a nested loop of its own (as copying from any
 // other program does), so this reads what other programs would paste.
-std::expected<ClipboardContents, std::string> GtkCommandHost::read_clipboard() {
+std::expected<ClipboardContents, ClipboardError> GtkCommandHost::read_clipboard() {
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     ClipboardContents c;
     if (gchar* text = gtk_clipboard_wait_for_text(cb)) {
@@ -91,7 +91,7 @@ std::expected<ClipboardContents, std::string> GtkCommandHost::read_clipboard() {
     return c;
 }
 
-CommandResult GtkCommandHost::clear_clipboard() {
+ClipboardResult GtkCommandHost::clear_clipboard() {
     // Only the owner can empty the selection: after the probe that is this program.
     gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     return {};

@@ -2,14 +2,13 @@
 #include <filesystem>
 
 #include "core/assets.h"
-#include "core/messages.h"
 #include "core/platform.h"
 #include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_window.h"
 
 namespace tarrowin {
 
-CommandResult GtkCommandHost::copy_to_clipboard(const std::string& value) {
+ClipboardResult GtkCommandHost::copy_to_clipboard(const std::string& value) {
     // The X11 CLIPBOARD selection cannot be "held open" by another program, so the busy and
     // memory failures of other platforms have no counterpart here.
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
@@ -41,24 +40,26 @@ void GtkCommandHost::close_window() {
         g_object_ref(w_.window), g_object_unref);
 }
 
-CommandResult GtkCommandHost::resize_window(double width, double height) {
+WindowResult GtkCommandHost::resize_window(double width, double height) {
     // GTK sizes are whole logical pixels below 2^15; refuse what it would clamp or wrap.
     constexpr double kMax = 32767;
-    if (width > kMax || height > kMax) return std::unexpected(window_size_out_of_range(width, height));
+    if (width > kMax || height > kMax)
+        return std::unexpected(
+            WindowError{.kind = WindowError::Kind::size_out_of_range, .width = width, .height = height});
     gtk_window_resize(w_.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
     return {};
 }
 
-CommandResult GtkCommandHost::open_url(const std::string& url) {
-    if (!url_scheme_allowed(url)) return std::unexpected(std::string(kUrlRefused));
+std::expected<void, LinkError> GtkCommandHost::open_url(const std::string& url) {
+    if (!url_scheme_allowed(url)) return std::unexpected(LinkError{.kind = LinkError::Kind::scheme_refused});
     GError* error = nullptr;
     if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
     const int code = error ? error->code : -1;
     g_clear_error(&error);
-    return std::unexpected(open_link_failed(code));
+    return std::unexpected(LinkError{LinkError::Kind::launch_failed, code});
 }
 
-CommandResult GtkCommandHost::set_always_on_top(bool flag) {
+WindowResult GtkCommandHost::set_always_on_top(bool flag) {
     gtk_window_set_keep_above(w_.window, flag);
     return {};
 }
@@ -104,7 +105,8 @@ SaveChoice GtkCommandHost::choose_save_path(const SaveDialogRequest& request) {
     return run_save_dialog(w_.window, request);
 }
 
-CommandResult GtkCommandHost::replace_file(const std::string& path, std::string_view bytes) {
+std::expected<void, FileWriteError> GtkCommandHost::replace_file(const std::string& path,
+                                                                 std::string_view bytes) {
     return platform().replace_file(path, bytes);
 }
 

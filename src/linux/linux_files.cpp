@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/messages.h"
 #include "linux/linux_fd.h"
 #include "linux/linux_platform.h"
 
@@ -29,6 +28,8 @@ mode_t current_umask() {
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
+
+FileWriteError write_error(int err) { return {FileWriteError::Kind::system, errno_text(err)}; }
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -79,8 +80,8 @@ std::expected<std::string, FileReadError> LinuxPlatform::read_small_file(const s
     return out;
 }
 
-std::expected<void, std::string> LinuxPlatform::replace_file(const std::string& path,
-                                                             std::string_view bytes) {
+std::expected<void, FileWriteError> LinuxPlatform::replace_file(const std::string& path,
+                                                                std::string_view bytes) {
     namespace fs = std::filesystem;
     // A link (a settings file kept in a dotfiles folder, say) stays a link: the file it leads
     // to is the one replaced, by a new file beside it in its own folder.
@@ -88,21 +89,22 @@ std::expected<void, std::string> LinuxPlatform::replace_file(const std::string& 
     if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         std::error_code ec;
         const fs::path resolved = fs::weakly_canonical(path, ec);
-        if (ec) return std::unexpected(ec.message());
+        if (ec) return std::unexpected(FileWriteError{FileWriteError::Kind::system, ec.message()});
         target = resolved.string();
     }
     // A file that is there keeps its permissions; a new one gets what the umask leaves of 0666.
     mode_t mode = 0666 & ~current_umask();
     if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(kNotRegularFile));
+        if (!S_ISREG(st.st_mode))
+            return std::unexpected(FileWriteError{.kind = FileWriteError::Kind::not_regular});
         mode = st.st_mode & 07777;
     }
     std::string temp = target + ".XXXXXX";
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errno_text(errno));
+    if (fd.get() < 0) return std::unexpected(write_error(errno));
     const auto fail = [&](int err) {
         ::unlink(temp.c_str());
-        return std::unexpected(errno_text(err));
+        return std::unexpected(write_error(err));
     };
     if (::fchmod(fd.get(), mode) != 0 || !write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0)
         return fail(errno);

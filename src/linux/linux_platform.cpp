@@ -124,8 +124,8 @@ void LinuxPlatform::enter_host_thread(const char* name) {
     use_alt_signal_stack_on_this_thread();
 }
 
-std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg,
-                                                                 std::size_t stack_bytes) {
+std::expected<void, ThreadStartError> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg,
+                                                                      std::size_t stack_bytes) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     int rc = pthread_attr_setstacksize(&attr, stack_bytes);
@@ -145,7 +145,9 @@ std::expected<void, std::string> LinuxPlatform::run_on_big_stack(void (*fn)(void
             },
             &job);
     pthread_attr_destroy(&attr);
-    if (rc != 0) return std::unexpected(std::string(std::strerror(rc)));
+    if (rc != 0)
+        return std::unexpected(
+            ThreadStartError{.code = static_cast<unsigned long>(rc), .system_text = std::strerror(rc)});
     pthread_join(thread, nullptr);
     return {};
 }

@@ -1,7 +1,6 @@
 // copy_to_clipboard on Win32: Unicode text always, plain text as well for pure ASCII.
 #include <windows.h>
 
-#include "core/messages.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
@@ -51,21 +50,25 @@ private:
 
 }  // namespace
 
-CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
+ClipboardResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
     GlobalBlock block(n < 2 ? 2 : n);
-    if (!block.get()) return std::unexpected(std::string(kClipboardAllocFailed));
+    if (!block.get())
+        return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::alloc_failed, .format = format});
     void* p = GlobalLock(block.get());
-    if (!p) return std::unexpected(std::string(kClipboardLockFailed));
+    if (!p)
+        return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::lock_failed, .format = format});
     if (n) memcpy(p, bytes, n);
     GlobalUnlock(block.get());
-    if (!SetClipboardData(format, block.get())) return std::unexpected(clipboard_format_failed(format));
+    if (!SetClipboardData(format, block.get()))
+        return std::unexpected(
+            ClipboardError{.kind = ClipboardError::Kind::format_refused, .format = format});
     block.release();  // the clipboard owns it now
     return {};
 }
 
-CommandResult win_copy_to_clipboard(HWND owner, const std::string& value) {
+ClipboardResult win_copy_to_clipboard(HWND owner, const std::string& value) {
     OpenClipboardGuard clipboard(owner);
-    if (!clipboard) return std::unexpected(std::string(kClipboardBusy));
+    if (!clipboard) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
     EmptyClipboard();
     std::wstring wide = to_wide(value);
     wide.push_back(L'\0');

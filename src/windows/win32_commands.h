@@ -10,9 +10,9 @@
 namespace tarrowin {
 
 // `owner` (the main window) becomes the clipboard's owner.
-CommandResult win_copy_to_clipboard(HWND owner, const std::string& value);
-CommandResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n);
-CommandResult win_open_url(const std::string& url);
+ClipboardResult win_copy_to_clipboard(HWND owner, const std::string& value);
+ClipboardResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n);
+std::expected<void, LinkError> win_open_url(const std::string& url);
 bool win_is_portable();
 bool is_portable_path(const std::wstring& exe_path);
 

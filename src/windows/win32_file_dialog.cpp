@@ -14,8 +14,8 @@ struct CoTaskString {
     ~CoTaskString() { CoTaskMemFree(p); }
 };
 
-std::string failed(const char* call, HRESULT hr) {
-    return std::string(call) + ": " + system_error_text(static_cast<DWORD>(hr));
+SaveDialogError failed(const char* call, HRESULT hr) {
+    return {SaveDialogError::Kind::system, call, system_error_text(static_cast<DWORD>(hr))};
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ SaveChoice show_save_dialog(HWND owner, const SaveDialogRequest& request) {
     // The dialog's own loop keeps answering the page (see on_message in wv2_adapter.cpp), so a
     // second call can arrive while the first dialog is open.
     static bool open = false;
-    if (open) return std::unexpected(std::string(kSaveDialogAlreadyOpen));
+    if (open) return std::unexpected(SaveDialogError{.kind = SaveDialogError::Kind::already_open});
     open = true;
     struct Reopen {
         ~Reopen() { open = false; }

@@ -47,18 +47,21 @@ std::expected<std::string, FileReadError> Win32Platform::read_small_file(const s
     return out;
 }
 
-std::expected<void, std::string> Win32Platform::replace_file(const std::string& path,
-                                                             std::string_view bytes) {
+std::expected<void, FileWriteError> Win32Platform::replace_file(const std::string& path,
+                                                                std::string_view bytes) {
     const std::wstring target = to_wide(path);
     const std::wstring temp = target + L".new";
+    const auto error = [](DWORD err) {
+        return FileWriteError{FileWriteError::Kind::system, system_error_text(err)};
+    };
     const auto fail = [&](DWORD err) {
         DeleteFileW(temp.c_str());
-        return std::unexpected(system_error_text(err));
+        return std::unexpected(error(err));
     };
     {
         Win32Handle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f.ok()) return std::unexpected(system_error_text(GetLastError()));
+        if (!f.ok()) return std::unexpected(error(GetLastError()));
         while (!bytes.empty()) {
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
             DWORD written = 0;

@@ -26,10 +26,11 @@ Win32Hotkeys::~Win32Hotkeys() {
     for (const auto& [id, action] : ids_) UnregisterHotKey(hwnd_, id);
 }
 
-std::expected<void, std::string> Win32Hotkeys::grab(const HotkeyBinding& binding) {
+std::expected<void, HotkeyGrabError> Win32Hotkeys::grab(const HotkeyBinding& binding) {
     const int id = static_cast<int>(ids_.size()) + 1;  // an application's ids lie below 0xC000
     if (!RegisterHotKey(hwnd_, id, hotkey_modifiers(binding.combo), hotkey_virtual_key(binding.combo)))
-        return std::unexpected(system_error_text(GetLastError()));
+        return std::unexpected(
+            HotkeyGrabError{HotkeyGrabError::Kind::system, system_error_text(GetLastError())});
     ids_.emplace_back(id, binding.action);
     return {};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/hotkeys.h"
+#include "core/platform_errors.h"
 
 namespace tarrowin {
 
@@ -28,7 +29,7 @@ public:
 
     // The error is the system's reason (ERROR_HOTKEY_ALREADY_REGISTERED when another program
     // holds the combination).
-    [[nodiscard]] std::expected<void, std::string> grab(const HotkeyBinding& binding);
+    [[nodiscard]] std::expected<void, HotkeyGrabError> grab(const HotkeyBinding& binding);
     // The action of a WM_HOTKEY's id, when the id is one of these.
     [[nodiscard]] std::optional<HotkeyAction> action_of(WPARAM id) const;
 

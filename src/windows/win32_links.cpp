@@ -2,19 +2,18 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "core/messages.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
 namespace tarrowin {
 
-CommandResult win_open_url(const std::string& url) {
-    if (!url_scheme_allowed(url)) return std::unexpected(std::string(kUrlRefused));
+std::expected<void, LinkError> win_open_url(const std::string& url) {
+    if (!url_scheme_allowed(url)) return std::unexpected(LinkError{.kind = LinkError::Kind::scheme_refused});
     const std::wstring wide = to_wide(url);
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return {};
-    return std::unexpected(open_link_failed(static_cast<long long>(result)));
+    return std::unexpected(LinkError{LinkError::Kind::launch_failed, static_cast<long long>(result)});
 }
 
 bool is_portable_path(const std::wstring& exe_path) { return path_marks_portable(to_utf8(exe_path), "\\/"); }

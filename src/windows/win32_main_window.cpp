@@ -161,6 +161,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// SetWindowPos failed: the error it left.
+WindowError set_window_pos_failed() {
+    return {.kind = WindowError::Kind::system, .call = "SetWindowPos", .code = GetLastError()};
+}
+
 }  // namespace
 
 void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
@@ -289,7 +294,7 @@ void Win32CommandHost::begin_resize(WindowEdge edge) {
     PostMessageW(hwnd_, WM_NCLBUTTONDOWN, kHits[static_cast<int>(edge)], MAKELPARAM(at.x, at.y));
 }
 
-CommandResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
+ClipboardResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
     return win_copy_to_clipboard(hwnd_, value);
 }
 
@@ -300,24 +305,27 @@ void Win32CommandHost::close_window() {
         ExitProcess(0);
 }
 
-CommandResult Win32CommandHost::resize_window(double width, double height) {
+WindowResult Win32CommandHost::resize_window(double width, double height) {
     const double scale = window_scale(hwnd_);
     const double w = std::round(width * scale), h = std::round(height * scale);
     // Win32 sizes are device pixels in 16-bit signed ranges; a DPI below 96 can round to 0.
     if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > 32767 || h > 32767)
-        return std::unexpected(window_size_out_of_range(width, height));
+        return std::unexpected(
+            WindowError{.kind = WindowError::Kind::size_out_of_range, .width = width, .height = height});
     if (!SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(w), static_cast<int>(h),
                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
-        return std::unexpected("SetWindowPos failed with error " + std::to_string(GetLastError()));
+        return std::unexpected(set_window_pos_failed());
     return {};
 }
 
-CommandResult Win32CommandHost::open_url(const std::string& url) { return win_open_url(url); }
+std::expected<void, LinkError> Win32CommandHost::open_url(const std::string& url) {
+    return win_open_url(url);
+}
 
-CommandResult Win32CommandHost::set_always_on_top(bool flag) {
+WindowResult Win32CommandHost::set_always_on_top(bool flag) {
     if (!SetWindowPos(hwnd_, flag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
-        return std::unexpected("SetWindowPos failed with error " + std::to_string(GetLastError()));
+        return std::unexpected(set_window_pos_failed());
     return {};
 }
 
@@ -327,7 +335,8 @@ SaveChoice Win32CommandHost::choose_save_path(const SaveDialogRequest& request) 
     return show_save_dialog(hwnd_, request);
 }
 
-CommandResult Win32CommandHost::replace_file(const std::string& path, std::string_view bytes) {
+std::expected<void, FileWriteError> Win32CommandHost::replace_file(const std::string& path,
+                                                                   std::string_view bytes) {
     return platform().replace_file(path, bytes);
 }
 

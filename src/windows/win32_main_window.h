@@ -54,21 +54,22 @@ double window_scale(HWND hwnd);
 class Win32CommandHost final : public WindowHost, public SelfCheckHost {
 public:
     explicit Win32CommandHost(HWND hwnd) : hwnd_(hwnd) {}
-    CommandResult copy_to_clipboard(const std::string& value) override;
+    ClipboardResult copy_to_clipboard(const std::string& value) override;
     void close_window() override;
-    CommandResult resize_window(double width, double height) override;
-    CommandResult open_url(const std::string& url) override;
-    CommandResult set_always_on_top(bool flag) override;
+    WindowResult resize_window(double width, double height) override;
+    std::expected<void, LinkError> open_url(const std::string& url) override;
+    WindowResult set_always_on_top(bool flag) override;
     bool is_portable() override;
     SaveChoice choose_save_path(const SaveDialogRequest& request) override;
-    CommandResult replace_file(const std::string& path, std::string_view bytes) override;
+    std::expected<void, FileWriteError> replace_file(const std::string& path,
+                                                     std::string_view bytes) override;
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
     void begin_resize(WindowEdge edge) override;
     SelfCheckHost* self_check_host() override { return this; }
     EngineCheckFacts engine() override;
-    std::expected<ClipboardContents, std::string> read_clipboard() override;
-    CommandResult clear_clipboard() override;
+    std::expected<ClipboardContents, ClipboardError> read_clipboard() override;
+    ClipboardResult clear_clipboard() override;
     std::optional<WindowCheckFacts> window() override;
     MemoryCheckFacts memory() override;
     [[nodiscard]] bool report_for_notepad() const override { return true; }

@@ -160,8 +160,8 @@ void Win32Platform::enter_host_thread(const char* name) {
             fn(GetCurrentThread(), to_wide(name).c_str());
 }
 
-std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg,
-                                                                 std::size_t stack_bytes) {
+std::expected<void, ThreadStartError> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg,
+                                                                      std::size_t stack_bytes) {
     struct Job {
         void (*fn)(void*);
         void* arg;
@@ -175,7 +175,7 @@ std::expected<void, std::string> Win32Platform::run_on_big_stack(void (*fn)(void
             return 0;
         },
         &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!t) return std::unexpected("CreateThread failed with error " + std::to_string(GetLastError()));
+    if (!t) return std::unexpected(ThreadStartError{.call = "CreateThread", .code = GetLastError()});
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
     return {};

@@ -26,12 +26,13 @@ public:
     void append_to_file(const std::string& path, std::string_view bytes) override;
     std::expected<std::string, FileReadError> read_small_file(const std::string& path,
                                                               std::size_t max_bytes) override;
-    std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override;
+    std::expected<void, FileWriteError> replace_file(const std::string& path,
+                                                     std::string_view bytes) override;
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
     void enter_host_thread(const char* name) override;
-    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg,
-                                                      std::size_t stack_bytes) override;
+    std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
+                                                           std::size_t stack_bytes) override;
 };
 
 // Stack kept for the crash filter on every host thread after a stack overflow.

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "core/messages.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
 #include "windows/wv2_self_check.h"
@@ -44,22 +43,27 @@ std::string hex(unsigned long long v) {
     return buf;
 }
 
+// The clipboard call that failed, with the system's words for its error.
+ClipboardError clipboard_call_failed(const char* call) {
+    return {ClipboardError::Kind::system, 0, call, system_error_text(GetLastError())};
+}
+
 }  // namespace
 
 EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(); }
 
-std::expected<ClipboardContents, std::string> Win32CommandHost::read_clipboard() {
+std::expected<ClipboardContents, ClipboardError> Win32CommandHost::read_clipboard() {
     const ClipboardOpen open(hwnd_);
-    if (!open) return std::unexpected(std::string(kClipboardBusyAtCheck));
+    if (!open) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
     ClipboardContents c;
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
         c.other_data = CountClipboardFormats() > 0;
         return c;
     }
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (!data) return std::unexpected("GetClipboardData: " + system_error_text(GetLastError()));
+    if (!data) return std::unexpected(clipboard_call_failed("GetClipboardData"));
     const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
-    if (!text) return std::unexpected("GlobalLock: " + system_error_text(GetLastError()));
+    if (!text) return std::unexpected(clipboard_call_failed("GlobalLock"));
     // The block may be larger than its text; the text ends at its first zero unit.
     const SIZE_T units = GlobalSize(data) / sizeof(wchar_t);
     std::size_t n = 0;
@@ -69,10 +73,10 @@ std::expected<ClipboardContents, std::string> Win32CommandHost::read_clipboard()
     return c;
 }
 
-CommandResult Win32CommandHost::clear_clipboard() {
+ClipboardResult Win32CommandHost::clear_clipboard() {
     const ClipboardOpen open(hwnd_);
-    if (!open) return std::unexpected(std::string(kClipboardBusyAtCheck));
-    if (!EmptyClipboard()) return std::unexpected("EmptyClipboard: " + system_error_text(GetLastError()));
+    if (!open) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
+    if (!EmptyClipboard()) return std::unexpected(clipboard_call_failed("EmptyClipboard"));
     return {};
 }
 

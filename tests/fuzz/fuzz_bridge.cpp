@@ -12,11 +12,11 @@ namespace {
 
 // A window whose commands do nothing: the rules in front of them are what is fuzzed.
 struct QuietHost final : tarrowin::WindowHost {
-    tarrowin::CommandResult copy_to_clipboard(const std::string&) override { return {}; }
+    tarrowin::ClipboardResult copy_to_clipboard(const std::string&) override { return {}; }
     void close_window() override {}
-    tarrowin::CommandResult resize_window(double, double) override { return {}; }
-    tarrowin::CommandResult open_url(const std::string&) override { return {}; }
-    tarrowin::CommandResult set_always_on_top(bool) override { return {}; }
+    tarrowin::WindowResult resize_window(double, double) override { return {}; }
+    std::expected<void, tarrowin::LinkError> open_url(const std::string&) override { return {}; }
+    tarrowin::WindowResult set_always_on_top(bool) override { return {}; }
     bool is_portable() override { return false; }
     std::optional<tarrowin::MonitorFacts> monitor() override {
         return tarrowin::MonitorFacts{1920, 1080, 1.5};
@@ -26,7 +26,10 @@ struct QuietHost final : tarrowin::WindowHost {
     tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest&) override {
         return std::optional<std::string>("/tmp/x.json");
     }
-    tarrowin::CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
+    std::expected<void, tarrowin::FileWriteError> replace_file(const std::string&,
+                                                               std::string_view) override {
+        return {};
+    }
 };
 
 void check_reply(const std::string& reply) {

@@ -10,22 +10,25 @@
 namespace {
 
 struct CheckingHost final : tarrowin::CommandHost {
-    tarrowin::CommandResult copy_to_clipboard(const std::string&) override { return {}; }
+    tarrowin::ClipboardResult copy_to_clipboard(const std::string&) override { return {}; }
     void close_window() override {}
-    tarrowin::CommandResult resize_window(double w, double h) override {
+    tarrowin::WindowResult resize_window(double w, double h) override {
         if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1)
             std::abort();  // the size check let it through
         return {};
     }
-    tarrowin::CommandResult open_url(const std::string&) override { return {}; }
-    tarrowin::CommandResult set_always_on_top(bool) override { return {}; }
+    std::expected<void, tarrowin::LinkError> open_url(const std::string&) override { return {}; }
+    tarrowin::WindowResult set_always_on_top(bool) override { return {}; }
     bool is_portable() override { return true; }
     tarrowin::SaveChoice choose_save_path(const tarrowin::SaveDialogRequest& r) override {
         if (!tarrowin::suggested_file_name_allowed(r.suggested_name))
             std::abort();  // the name check let it through
         return std::optional<std::string>("/tmp/x.json");
     }
-    tarrowin::CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
+    std::expected<void, tarrowin::FileWriteError> replace_file(const std::string&,
+                                                               std::string_view) override {
+        return {};
+    }
 };
 
 }  // namespace

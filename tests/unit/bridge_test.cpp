@@ -19,20 +19,20 @@ namespace {
 struct RecordingHost : WindowHost {
     std::vector<std::string> calls;
     std::optional<MonitorFacts> facts = MonitorFacts{2560, 1440, 2};
-    CommandResult copy_to_clipboard(const std::string& v) override {
+    ClipboardResult copy_to_clipboard(const std::string& v) override {
         calls.push_back("copy:" + v);
         return {};
     }
     void close_window() override { calls.push_back("close"); }
-    CommandResult resize_window(double w, double h) override {
+    WindowResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
         return {};
     }
-    CommandResult open_url(const std::string& u) override {
+    std::expected<void, LinkError> open_url(const std::string& u) override {
         calls.push_back("open:" + u);
         return {};
     }
-    CommandResult set_always_on_top(bool f) override {
+    WindowResult set_always_on_top(bool f) override {
         calls.push_back(f ? "pin:1" : "pin:0");
         return {};
     }
@@ -52,7 +52,7 @@ struct RecordingHost : WindowHost {
         calls.push_back("dialog:" + r.suggested_name);
         return std::optional<std::string>();
     }
-    CommandResult replace_file(const std::string& path, std::string_view) override {
+    std::expected<void, FileWriteError> replace_file(const std::string& path, std::string_view) override {
         calls.push_back("write:" + path);
         return {};
     }

@@ -19,35 +19,38 @@ json args_of(const char* text) { return json::parse(text, nullptr, false); }
 
 struct Recorder : CommandHost {
     std::vector<std::string> calls;
-    CommandResult fail;
-    CommandResult copy_to_clipboard(const std::string& v) override {
+    ClipboardResult copy_fails;
+    WindowResult window_fails;  // resizing and pinning
+    std::expected<void, LinkError> link_fails;
+    ClipboardResult copy_to_clipboard(const std::string& v) override {
         calls.push_back("copy:" + v);
-        return fail;
+        return copy_fails;
     }
     void close_window() override { calls.push_back("close"); }
-    CommandResult resize_window(double w, double h) override {
+    WindowResult resize_window(double w, double h) override {
         calls.push_back("resize:" + std::to_string(w) + "x" + std::to_string(h));
-        return fail;
+        return window_fails;
     }
-    CommandResult open_url(const std::string& u) override {
+    std::expected<void, LinkError> open_url(const std::string& u) override {
         calls.push_back("open:" + u);
-        return fail;
+        return link_fails;
     }
-    CommandResult set_always_on_top(bool f) override {
+    WindowResult set_always_on_top(bool f) override {
         calls.push_back(f ? "pin:1" : "pin:0");
-        return fail;
+        return window_fails;
     }
     bool is_portable() override {
         calls.push_back("portable");
         return true;
     }
     SaveChoice choice = std::optional<std::string>("/home/u/tarrowin-进度.json");
-    CommandResult write_fails;
+    std::expected<void, FileWriteError> write_fails;
     SaveChoice choose_save_path(const SaveDialogRequest& r) override {
         calls.push_back("dialog:" + r.title + "|" + r.suggested_name);
         return choice;
     }
-    CommandResult replace_file(const std::string& path, std::string_view bytes) override {
+    std::expected<void, FileWriteError> replace_file(const std::string& path,
+                                                     std::string_view bytes) override {
         calls.push_back("write:" + path + "|" + std::string(bytes));
         return write_fails;
     }
@@ -160,12 +163,56 @@ TEST(Commands, WindowSizeRule) {
     EXPECT_EQ(check_window_size(0.5, 2).error(), "window size out of range: 0.500000 x 2.000000");
 }
 
-TEST(Dispatch, CommandErrorsComeBackAsTheirText) {
-    Recorder r;
-    r.fail = std::unexpected("剪贴板被其他程序占用，请稍后重试");
-    auto reply = dispatch_command("copy_to_clipboard", args_of(R"({"value":"x"})"), r);
-    EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.value, "剪贴板被其他程序占用，请稍后重试");
+TEST(Dispatch, PlatformErrorsComeBackWordedForThePage) {
+    struct Case {
+        const char* name;
+        const char* args;
+        void (*fail)(Recorder&);
+        const char* text;
+    } cases[] = {
+        {"copy_to_clipboard", R"({"value":"x"})",
+         [](Recorder& r) {
+             r.copy_fails = std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
+         },
+         "剪贴板被其他程序占用，请稍后重试"},
+        {"copy_to_clipboard", R"({"value":"x"})",
+         [](Recorder& r) {
+             r.copy_fails =
+                 std::unexpected(ClipboardError{.kind = ClipboardError::Kind::format_refused, .format = 13});
+         },
+         "写入剪贴板失败(格式 13)"},
+        // The platform's own limit, past the shared rule.
+        {"resize_window", R"({"width":40000,"height":46})",
+         [](Recorder& r) {
+             r.window_fails = std::unexpected(
+                 WindowError{.kind = WindowError::Kind::size_out_of_range, .width = 40000, .height = 46});
+         },
+         "window size out of range: 40000.000000 x 46.000000"},
+        {"set_always_on_top", R"({"flag":true})",
+         [](Recorder& r) {
+             r.window_fails =
+                 std::unexpected(WindowError{WindowError::Kind::system, 0, 0, "SetWindowPos", 1400});
+         },
+         "SetWindowPos failed with error 1400"},
+        {"open_url", R"({"url":"ftp://x"})",
+         [](Recorder& r) {
+             r.link_fails = std::unexpected(LinkError{.kind = LinkError::Kind::scheme_refused});
+         },
+         "只允许打开 http/https 链接"},
+        {"open_url", R"({"url":"https://x"})",
+         [](Recorder& r) {
+             r.link_fails = std::unexpected(LinkError{LinkError::Kind::launch_failed, 2});
+         },
+         "打开链接失败(代码 2)"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        c.fail(r);
+        const auto reply = dispatch_command(c.name, args_of(c.args), r);
+        EXPECT_FALSE(reply.ok) << c.text;
+        EXPECT_EQ(reply.value, c.text);
+        EXPECT_EQ(r.calls.size(), 1u) << c.text;
+    }
 }
 
 TEST(Commands, UrlFilterIsAPlainPrefixTest) {
@@ -212,17 +259,27 @@ TEST(SaveFile, AsksWhereThenWritesTheTextThereAndAnswersThePath) {
 TEST(SaveFile, FailuresNameTheirReason) {
     const char* args = R"({"title":"导出进度","name":"p.json","text":"x"})";
     Recorder no_dialog;
-    no_dialog.choice = std::unexpected(std::string("已有一个保存窗口打开"));
+    no_dialog.choice = std::unexpected(SaveDialogError{.kind = SaveDialogError::Kind::already_open});
     auto reply = dispatch_command("save_file", args_of(args), no_dialog);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value, "无法打开保存窗口：已有一个保存窗口打开");
     EXPECT_EQ(no_dialog.calls.size(), 1u) << "nothing written";
 
+    // The call that failed and the system's words for it, as the system gave them.
+    no_dialog.choice = std::unexpected(
+        SaveDialogError{SaveDialogError::Kind::system, "IFileSaveDialog::Show", "拒绝访问。 (0x80070005)"});
+    reply = dispatch_command("save_file", args_of(args), no_dialog);
+    EXPECT_EQ(reply.value, "无法打开保存窗口：IFileSaveDialog::Show: 拒绝访问。 (0x80070005)");
+
     Recorder full;
-    full.write_fails = std::unexpected(std::string("No space left on device"));
+    full.write_fails =
+        std::unexpected(FileWriteError{FileWriteError::Kind::system, "No space left on device"});
     reply = dispatch_command("save_file", args_of(args), full);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value, "保存失败：No space left on device");
+    full.write_fails = std::unexpected(FileWriteError{.kind = FileWriteError::Kind::not_regular});
+    reply = dispatch_command("save_file", args_of(args), full);
+    EXPECT_EQ(reply.value, "保存失败：不是普通文件");
 }
 
 TEST(SaveFile, RefusedArgumentsOpenNoDialog) {

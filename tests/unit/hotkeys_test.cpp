@@ -163,16 +163,18 @@ TEST(HotkeyRegistration, FailuresAreLoggedWithTheReasonAndThePageToldOnce) {
     std::vector<std::string> asked;
     const auto registered = register_hotkeys(
         p, wanted,
-        [&](const HotkeyBinding& b) -> std::expected<void, std::string> {
+        [&](const HotkeyBinding& b) -> std::expected<void, HotkeyGrabError> {
             asked.push_back(key_combo_text(b.combo));
-            if (b.action == HotkeyAction::toggle_visible) return std::unexpected(std::string("BadAccess"));
+            if (b.action == HotkeyAction::toggle_visible)
+                return std::unexpected(HotkeyGrabError{HotkeyGrabError::Kind::taken, "BadAccess"});
             return {};
         },
         page.messages);
     EXPECT_EQ(asked, (std::vector<std::string>{"Ctrl+Alt+H", "Ctrl+F2"}));
     EXPECT_EQ(texts(registered), (std::vector<std::string>{"click_through Ctrl+F2"}));
     EXPECT_EQ(log_lines(p), (std::vector<std::string>{
-                                "全局热键 Ctrl+Alt+H（显示/隐藏窗口） 无法注册：BadAccess；窗口照常可用",
+                                "全局热键 Ctrl+Alt+H（显示/隐藏窗口） 无法注册：已被另一个程序占用（X 错误 "
+                                "BadAccess）；窗口照常可用",
                                 "全局热键已注册：Ctrl+F2 鼠标穿透开/关",
                             }));
     // The page was not listening yet: the notice waits for it, and comes once.
@@ -190,7 +192,7 @@ TEST(HotkeyRegistration, FailuresAreLoggedWithTheReasonAndThePageToldOnce) {
     Page quiet;
     register_hotkeys(
         q, hotkeys_from_settings(q, {}),
-        [](const HotkeyBinding&) -> std::expected<void, std::string> { return {}; }, quiet.messages);
+        [](const HotkeyBinding&) -> std::expected<void, HotkeyGrabError> { return {}; }, quiet.messages);
     EXPECT_EQ(
         log_lines(q),
         (std::vector<std::string>{"全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关"}));

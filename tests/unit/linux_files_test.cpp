@@ -48,10 +48,12 @@ TEST_F(LinuxFiles, ReplaceWritesWholeFilesKeepsTheModeAndLeavesNothingBehind) {
     // A folder that is not there: an error, and no file.
     const auto missing = p.replace_file(dir / "no" / "settings.ini", "x");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(file_write_error_text(missing.error()), "No such file or directory");
     // A folder in the file's place is never replaced.
     fs::create_directory(dir / "taken");
-    EXPECT_FALSE(p.replace_file(dir / "taken", "x").has_value());
+    const auto taken = p.replace_file(dir / "taken", "x");
+    ASSERT_FALSE(taken.has_value());
+    EXPECT_EQ(file_write_error_text(taken.error()), "不是普通文件");
     EXPECT_TRUE(fs::is_directory(dir / "taken"));
     EXPECT_EQ(names().size(), 2u);
 }

@@ -59,9 +59,10 @@ struct MemoryPlatform : Platform {
             return std::unexpected(FileReadError{FileReadError::Kind::too_large, max, {}});
         return f->second;
     }
-    std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes) override {
+    std::expected<void, FileWriteError> replace_file(const std::string& path,
+                                                     std::string_view bytes) override {
         if (!writable.contains(std::string(parent_folder(*this, path))))
-            return std::unexpected(std::string("read-only"));
+            return std::unexpected(FileWriteError{FileWriteError::Kind::system, "read-only"});
         files[path] = bytes;
         return {};
     }
@@ -81,7 +82,8 @@ struct MemoryPlatform : Platform {
     }
     void install_crash_handler() override {}
     void enter_host_thread(const char*) override {}
-    std::expected<void, std::string> run_on_big_stack(void (*fn)(void*), void* arg, std::size_t) override {
+    std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
+                                                           std::size_t) override {
         fn(arg);
         return {};
     }

@@ -23,36 +23,41 @@ struct FakeHost : CommandHost, SelfCheckHost {
     std::optional<std::string> clip;  // the text on the clipboard
     bool other_data = false;          // an image or files instead
     std::vector<std::string> calls;
-    CommandResult write_fails;   // every copy fails with this
+    ClipboardResult write_fails;  // every copy fails with this
+    std::optional<ClipboardError> read_fails;
     bool corrupt_probe = false;  // reading the probe back answers a changed text
-    bool restore_fails = false;  // copies after the probe fail
+    bool restore_fails = false;  // copies after the probe fail: the clipboard is busy
     bool offer_probe = true;
 
-    CommandResult copy_to_clipboard(const std::string& v) override {
+    ClipboardResult copy_to_clipboard(const std::string& v) override {
         calls.push_back("copy:" + v);
         if (!write_fails) return write_fails;
-        if (restore_fails && !v.starts_with("Tarrowin")) return std::unexpected(std::string("busy"));
+        if (restore_fails && !v.starts_with("Tarrowin"))
+            return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
         clip = v;
         other_data = false;
         return {};
     }
     void close_window() override {}
-    CommandResult resize_window(double, double) override { return {}; }
-    CommandResult open_url(const std::string&) override { return {}; }
-    CommandResult set_always_on_top(bool) override { return {}; }
+    WindowResult resize_window(double, double) override { return {}; }
+    std::expected<void, LinkError> open_url(const std::string&) override { return {}; }
+    WindowResult set_always_on_top(bool) override { return {}; }
     bool is_portable() override { return false; }
     SaveChoice choose_save_path(const SaveDialogRequest&) override { return std::optional<std::string>(); }
-    CommandResult replace_file(const std::string&, std::string_view) override { return {}; }
+    std::expected<void, FileWriteError> replace_file(const std::string&, std::string_view) override {
+        return {};
+    }
     SelfCheckHost* self_check_host() override { return offer_probe ? this : nullptr; }
 
     EngineCheckFacts engine() override { return {"TestEngine 2.50.1", "", {{"a", true}, {"b", true}}}; }
-    std::expected<ClipboardContents, std::string> read_clipboard() override {
+    std::expected<ClipboardContents, ClipboardError> read_clipboard() override {
         calls.emplace_back("read");
+        if (read_fails) return std::unexpected(*read_fails);
         if (corrupt_probe && clip && clip->starts_with("Tarrowin"))
             return ClipboardContents{*clip + "?", false};
         return ClipboardContents{clip, other_data};
     }
-    CommandResult clear_clipboard() override {
+    ClipboardResult clear_clipboard() override {
         calls.emplace_back("clear");
         clip.reset();
         return {};
@@ -182,7 +187,7 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
         const char* name;
         std::optional<std::string> before;
         bool other_data;
-        CommandResult write_fails;
+        ClipboardResult write_fails;
         bool corrupt_probe;
         bool restore_fails;
         CheckVerdict verdict;
@@ -212,8 +217,8 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
          std::nullopt,
          false},
         {"image", std::nullopt, true, {}, false, false, CheckVerdict::warn, "没有测：", std::nullopt, true},
-        {"busy", "旧", false, std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")), false, false,
-         CheckVerdict::fail, "写入失败：剪贴板被其他程序占用", "旧", false},
+        {"busy", "旧", false, std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy}), false,
+         false, CheckVerdict::fail, "写入失败：剪贴板被其他程序占用，请稍后重试", "旧", false},
         {"differs", "旧", false, {}, true, false, CheckVerdict::fail, "读回的文字与写入的不同", "旧", false},
         {"not restored",
          "旧",
@@ -222,7 +227,7 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
          false,
          true,
          CheckVerdict::fail,
-         "原来的剪贴板内容没能放回：busy",
+         "原来的剪贴板内容没能放回：剪贴板被其他程序占用，请稍后重试",
          std::nullopt,
          false},
     };
@@ -247,6 +252,26 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
         if (!c.untouched && c.write_fails) {
             EXPECT_EQ(host.calls.at(1), "copy:Tarrowin 自检 剪贴板测试 83005") << c.name;
         }
+    }
+}
+
+// The check's own read of the clipboard words a busy clipboard as a finding, not as advice to
+// try again (which the copy command's error gives), and carries the system's words otherwise.
+TEST(SelfCheckClipboard, AnUnreadableClipboardFailsTheCheckAndIsLeftAlone) {
+    const std::pair<ClipboardError, const char*> cases[] = {
+        {ClipboardError{.kind = ClipboardError::Kind::busy}, "读不了剪贴板：剪贴板被其他程序占用"},
+        {ClipboardError{ClipboardError::Kind::system, 0, "GetClipboardData", "拒绝访问。 (0x00000005)"},
+         "读不了剪贴板：GetClipboardData: 拒绝访问。 (0x00000005)"},
+    };
+    for (const auto& [error, summary] : cases) {
+        FakeHost host;
+        host.clip = "旧";
+        host.read_fails = error;
+        const CheckResult r = check_clipboard(host, host, LocalTime{2026, 12, 16, 8, 30, 5});
+        EXPECT_EQ(r.verdict, CheckVerdict::fail) << summary;
+        EXPECT_EQ(r.summary, summary);
+        EXPECT_EQ(host.calls, std::vector<std::string>{"read"}) << summary;
+        EXPECT_EQ(host.clip, "旧");
     }
 }
 

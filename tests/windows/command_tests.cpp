@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
@@ -82,7 +83,7 @@ HWND owner_window() {
 
 // A copy for the window; a successful one must leave the window as the clipboard's owner (with
 // no owner, the real system refuses SetClipboardData, which wine lets through).
-CommandResult copy(const std::string& text) {
+ClipboardResult copy(const std::string& text) {
     auto done = win_copy_to_clipboard(owner_window(), text);
     if (done) {
         EXPECT_EQ(GetClipboardOwner(), owner_window()) << "copied without an owner: " << text;
@@ -117,7 +118,9 @@ TEST(Clipboard, EmptyTextIsOneZeroUnitInATwoByteBlock) {
 TEST(Clipboard, BusyForHalfASecondFailsAndLeavesThePreviousContent) {
     ASSERT_TRUE(copy("before").has_value());
     Holder other(500);
-    EXPECT_EQ(copy("after"), std::unexpected(std::string("剪贴板被其他程序占用，请稍后重试")));
+    const auto busy = copy("after");
+    ASSERT_FALSE(busy.has_value());
+    EXPECT_EQ(clipboard_error_text(busy.error()), "剪贴板被其他程序占用，请稍后重试");
     WaitForSingleObject(other.pi.hProcess, 10000);
     EXPECT_EQ(unicode_text(), L"before");
 }
@@ -131,15 +134,19 @@ TEST(Clipboard, ReleasedWithinTheRetriesSucceeds) {
 
 TEST(Clipboard, PutFormatRefusedByTheSystemFreesItsBlock) {
     // Without an open clipboard SetClipboardData fails: the format number is in the text.
-    EXPECT_EQ(put_clipboard_format(CF_UNICODETEXT, L"x", 4),
-              std::unexpected(std::string("写入剪贴板失败(格式 13)")));
+    const auto refused = put_clipboard_format(CF_UNICODETEXT, L"x", 4);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(clipboard_error_text(refused.error()), "写入剪贴板失败(格式 13)");
 }
 
 TEST(OpenUrl, RefusesAllButHttpAndHttpsWithoutCallingTheSystem) {
     for (const char* url :
          {"HTTP://example.org", "Https://example.org", "ftp://example.org", "mailto:a@example.org",
-          "file:///C:/Windows/notepad.exe", "example.org", "", "calc.exe"})
-        EXPECT_EQ(win_open_url(url), std::unexpected(std::string("只允许打开 http/https 链接"))) << url;
+          "file:///C:/Windows/notepad.exe", "example.org", "", "calc.exe"}) {
+        const auto refused = win_open_url(url);
+        ASSERT_FALSE(refused.has_value()) << url;
+        EXPECT_EQ(link_error_text(refused.error()), "只允许打开 http/https 链接") << url;
+    }
 }
 
 TEST(OpenUrl, TheBareSchemeIsHandedToTheSystem) {
@@ -147,7 +154,8 @@ TEST(OpenUrl, TheBareSchemeIsHandedToTheSystem) {
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", L"Browsers", REG_SZ, L"true", 10);
     const auto r = win_open_url("http://");
     if (!r) {  // handed over; the system may refuse it
-        EXPECT_EQ(r.error().rfind("打开链接失败(代码 ", 0), 0u) << r.error();
+        EXPECT_EQ(link_error_text(r.error()).rfind("打开链接失败(代码 ", 0), 0u)
+            << link_error_text(r.error());
     }
 }
 

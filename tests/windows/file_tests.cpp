@@ -54,7 +54,8 @@ TEST(Win32Files, ReplaceReadAndTheirErrors) {
 
     const auto no_folder = p.replace_file(folder + "\\no\\x.ini", "x");
     ASSERT_FALSE(no_folder.has_value());
-    EXPECT_NE(no_folder.error().find("(0x00000003)"), std::string::npos) << no_folder.error();
+    EXPECT_NE(no_folder.error().system_text.find("(0x00000003)"), std::string::npos)
+        << no_folder.error().system_text;
     EXPECT_EQ(files_in(folder), 1);
 
     DeleteFileW(to_wide(path).c_str());
@@ -72,10 +73,11 @@ TEST(Win32Files, AFailedWriteIsReportedAndReplacesNothing) {
     ASSERT_EQ(files_in(folder), 1) << "the link to /dev/full";
     const auto full = p.replace_file(folder + "\\进度.json", std::string(64 * 1024, 'x'));
     ASSERT_FALSE(full.has_value());
-    EXPECT_NE(full.error().find("(0x00000070)"), std::string::npos) << full.error();  // ERROR_DISK_FULL
+    EXPECT_NE(full.error().system_text.find("(0x00000070)"), std::string::npos)  // ERROR_DISK_FULL
+        << full.error().system_text;
     const auto after = p.read_small_file(folder + "\\进度.json", 100);
     ASSERT_FALSE(after.has_value());
-    EXPECT_TRUE(after.error().missing);
+    EXPECT_TRUE(after.error().missing());
 }
 
 TEST(Win32Files, SettingsFolderIsTheRoamingAppDataFolder) {

@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "core/key_combo.h"
+#include "core/messages.h"
 #include "test_support.h"
 #include "windows/win32_hotkeys.h"
 #include "windows/win32_main_window.h"
@@ -86,8 +87,8 @@ TEST(Win32Hotkeys, HeldByTheMainWindowRefusedToAnyOtherPressedAsWmHotkeyAndFreed
         Win32Hotkeys theirs(other);
         const auto refused = theirs.grab(hide);
         ASSERT_FALSE(refused.has_value());
-        EXPECT_NE(refused.error().find("(0x00000581)"), std::string::npos)  // ERROR_HOTKEY_ALREADY_REGISTERED
-            << refused.error();
+        const std::string why = hotkey_grab_error_text(refused.error());
+        EXPECT_NE(why.find("(0x00000581)"), std::string::npos) << why;  // ERROR_HOTKEY_ALREADY_REGISTERED
 
         // Real key presses through the input queue, while another window has the keyboard.
         set_hotkey_listener([](HWND w, WPARAM id) { g_hotkeys.emplace_back(w, id); });

@@ -16,6 +16,7 @@
 
 #include "core/commands.h"
 #include "core/config.h"
+#include "core/messages.h"
 #include "core/platform.h"
 #include "core/shell.h"
 #include "core/window_place.h"
@@ -603,7 +604,7 @@ TEST(SaveDialog, TheCommonItemDialogSavesWhereThePlayerChose) {
     EXPECT_TRUE(named) << "the suggested name is offered";
     ASSERT_TRUE(second.has_value()) << "a task posted to the window runs inside the dialog's loop";
     ASSERT_FALSE(second->has_value());
-    EXPECT_EQ(second->error(), "已有一个保存窗口打开");
+    EXPECT_EQ(save_dialog_error_text(second->error()), "已有一个保存窗口打开");
     EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "cancelled: nothing written";
 
     owned = named = second_done = false;
