@@ -3,8 +3,10 @@
 
 #include "core/assets.h"
 #include "core/platform.h"
+#include "linux/glib_ptr.h"
 #include "linux/gtk_file_dialogs.h"
 #include "linux/gtk_window.h"
+#include "linux/wkg_engine.h"
 
 namespace tarrowin {
 
@@ -52,8 +54,10 @@ WindowResult GtkCommandHost::resize_window(double width, double height) {
 
 std::expected<void, LinkError> GtkCommandHost::open_url(const std::string& url) {
     if (!url_scheme_allowed(url)) return std::unexpected(LinkError{.kind = LinkError::Kind::scheme_refused});
+    const auto context = adopt_object(g_app_launch_context_new());
+    give_back_engine_environment(context.get());
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+    if (g_app_info_launch_default_for_uri(url.c_str(), context.get(), &error)) return {};
     const int code = error ? error->code : -1;
     g_clear_error(&error);
     return std::unexpected(LinkError{LinkError::Kind::launch_failed, code});

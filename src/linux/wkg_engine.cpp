@@ -1,6 +1,9 @@
 #include "linux/wkg_engine.h"
 
+#include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace tarrowin {
 WebKitMemoryPressureSettings* new_overlay_memory_pressure_settings() {
@@ -38,16 +41,41 @@ void apply_single_document_settings(WebKitSettings* settings) {
     webkit_settings_set_enable_page_cache(settings, FALSE);
 }
 
+namespace {
+struct EnvironmentSetting {
+    const char* name;
+    const char* value;
+    std::optional<std::string> before{};
+};
+// Written once, before this process has a second thread; read by give_back_engine_environment.
+std::array<EnvironmentSetting, 2> engine_environment{{
+    {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+    {"GDK_GL", "disable"},
+}};
+bool engine_environment_set = false;
+}  // namespace
+
 void start_engine_without_gl() {
     // WebKitGTK 2.50 reads this when it makes a view's preferences. Without it, the view's
     // making probes the display's EGL and DMA-BUF support and the web process sets up EGL before
     // it starts the load, on the software rasteriser, even though the view's settings then turn
     // compositing off: some 70 ms of the start-up on an idle machine, more beside a busy game
     // (bench/README.md). The driver is still loaded, later, off the way to the first page.
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    // GTK 3 would load the OpenGL driver too, to pick the screen's GL visuals; the overlay has
-    // no GL widget of its own.
-    setenv("GDK_GL", "disable", 1);
+    // GDK_GL: GTK 3 would load the OpenGL driver too, to pick the screen's GL visuals; the
+    // overlay has no GL widget of its own.
+    for (EnvironmentSetting& e : engine_environment) {
+        if (const char* v = std::getenv(e.name)) e.before = v;
+        setenv(e.name, e.value, 1);
+    }
+    engine_environment_set = true;
+}
+
+void give_back_engine_environment(GAppLaunchContext* context) {
+    if (!engine_environment_set) return;
+    for (const EnvironmentSetting& e : engine_environment) {
+        if (e.before) g_app_launch_context_setenv(context, e.name, e.before->c_str());
+        else g_app_launch_context_unsetenv(context, e.name);
+    }
 }
 
 }  // namespace tarrowin

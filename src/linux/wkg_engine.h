@@ -40,4 +40,8 @@ void apply_single_document_settings(WebKitSettings* settings);
 // web processes inherit. Call before GTK is initialised, while this process has one thread.
 void start_engine_without_gl();
 
+// Programs this process starts for the player (the browser for a link) get the environment as
+// it was before start_engine_without_gl: its settings are this process's choice, not theirs.
+void give_back_engine_environment(GAppLaunchContext* context);
+
 }  // namespace tarrowin

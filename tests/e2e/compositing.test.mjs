@@ -5,8 +5,10 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { start, until, sleep, geometry } from './xhost.mjs';
+import { existsSync, readdirSync, readFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { start, until, sleep, geometry, click, freshHome } from './xhost.mjs';
+import { layout } from './layout.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
 after(closeBrowser);
@@ -100,6 +102,39 @@ test('the window in the chosen mode looks like the page in Chromium', async () =
       // in a channel is a different picture there; the engines agree within about 12 here.
       return diffs.filter((d) => d > 25).length <= 3;
     }, 15000).catch((e) => { throw new Error(`${e.message}; worst blocks [difference, index]: ${JSON.stringify(worst)}`); });
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
+
+// What the host tells the engine through its environment is its own choice: the player's browser,
+// started for a link in About, gets the environment the host was started with.
+test('a link opens in the default browser without the engine settings of the host', async () => {
+  const spots = await layout();
+  const home = freshHome();
+  const seen = join(home, 'browser-env.txt');
+  mkdirSync(join(home, '.local/share/applications'), { recursive: true });
+  mkdirSync(join(home, '.config'), { recursive: true });
+  const browser = join(home, 'browser.sh');
+  writeFileSync(browser, `#!/bin/sh\n{ echo "URL=$1"; env; } > ${seen}.part && mv ${seen}.part ${seen}\n`, { mode: 0o755 });
+  writeFileSync(join(home, '.local/share/applications/test-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
+  writeFileSync(join(home, '.config/mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\nx-scheme-handler/http=test-browser.desktop\n');
+  const run = start('tarrowin', { home, env: { GDK_GL: 'always' } });
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logLines().includes('页面加载完成'));
+    await sleep(500);
+    click(win, ...spots.about);
+    await sleep(300);
+    click(win, ...spots.aboutLink);
+    await until('the browser started', () => existsSync(seen), 15000);
+    const env = readFileSync(seen, 'utf8').split('\n');
+    assert.match(env[0], /^URL=https?:\/\//);
+    assert.ok(env.includes('GDK_GL=always'), 'the value the host was started with');
+    if (!existsSync('/dev/dri')) assert.equal(env.find((l) => l.startsWith('WEBKIT_DISABLE_COMPOSITING_MODE=')), undefined);
   } finally {
     run.kill();
     await run.exited;

@@ -4,7 +4,7 @@ import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
 // centre) and its edit control, the title-bar controls, the click-through mark as it shows, and
-// the About dialog's backup and catalogue data controls and its self-check button, as window
+// the About dialog's first link, backup and catalogue data controls and its self-check button, as window
 // coordinates.
 export async function layout() {
   const { page, close } = await openPage();
@@ -38,6 +38,7 @@ export async function layout() {
   spots.importProgress = await centre('#btnImport');
   spots.undoImport = await centre('#btnUndoImport');
   spots.selfCheck = await centre('#btnSelfCheck');
+  spots.aboutLink = await centre('.about-link');
   // The data section lies below the card's fold: scrolled to the card's end (the wheel does
   // that in the real window), as the card is as high as the window lets it be in both engines.
   await page.evaluate(() => { const box = document.getElementById('btnExportFixes').closest('.backup').parentElement; box.scrollTop = box.scrollHeight; });
