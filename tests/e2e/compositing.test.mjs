@@ -5,9 +5,9 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { start, until, sleep, geometry, click, freshHome } from './xhost.mjs';
+import { start, until, sleep, geometry, click, freshHome, webProcess } from './xhost.mjs';
 import { layout } from './layout.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
@@ -17,15 +17,9 @@ after(closeBrowser);
 // environment (rather than only in the view's settings, which leave the web process setting up
 // OpenGL at its start, the longest step of the start-up without a GPU).
 function webProcessToldNoCompositing(run) {
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      if (Number(readFileSync(`/proc/${d}/stat`, 'utf8').split(') ')[1].split(' ')[3]) !== run.child.pid) continue;
-      if (!readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0')[0].endsWith('/WebKitWebProcess')) continue;
-      return readFileSync(`/proc/${d}/environ`, 'utf8').split('\0').includes('WEBKIT_DISABLE_COMPOSITING_MODE=1');
-    } catch { /* the process has ended */ }
-  }
-  throw new Error('no web process in the host\'s group');
+  const pid = webProcess(run.child.pid);
+  assert.ok(pid, 'no web process under the host');
+  return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes('WEBKIT_DISABLE_COMPOSITING_MODE=1');
 }
 
 async function started(env) {

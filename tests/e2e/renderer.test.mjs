@@ -3,16 +3,12 @@
 // a minute ends the program through the start-up failure box.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until, clipboard, setClipboard, click, sleep, x, tryX } from './xhost.mjs';
+import { start, until, clipboard, setClipboard, click, sleep, x, tryX, webProcess } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
-
-const webProcess = (pid) =>
-  tryX('ps', '--ppid', String(pid), '-o', 'pid=,comm=').split('\n').map((l) => l.trim().split(/\s+/))
-    .find(([, comm]) => comm && comm.startsWith('WebKitWebProces'))?.[0];
 const count = (lines, line) => lines.filter((l) => l === line).length;
 
 test('a killed web process is logged and the page comes back working', async () => {

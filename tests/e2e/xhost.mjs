@@ -120,6 +120,11 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, 
   return run;
 }
 
+// The pid of the host's web process (a child of `pid`), or undefined while it has none.
+export const webProcess = (pid) =>
+  tryX('ps', '--ppid', String(pid), '-o', 'pid=,comm=').split('\n').map((l) => l.trim().split(/\s+/))
+    .find(([, comm]) => comm && comm.startsWith('WebKitWebProces'))?.[0];
+
 export function geometry(win) {
   const info = x('xwininfo', '-id', win);
   const num = (k) => Number(new RegExp(k + ':\\s+(-?\\d+)').exec(info)[1]);
