@@ -1,5 +1,7 @@
 #include "linux/wkg_engine.h"
 
+#include <epoxy/egl.h>
+
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -53,6 +55,25 @@ std::array<EnvironmentSetting, 2> engine_environment{{
     {"GDK_GL", "disable"},
 }};
 bool engine_environment_set = false;
+
+// WebKitGTK 2.50.6's UI process still sets up EGL inside the first webkit_web_view_load_uri,
+// compositing off or not, only to describe the display to the web process: on the software
+// rasteriser that is loading Mesa's driver and LLVM, some 200 ms on the way to the window
+// (bench/README.md). glvnd's libEGL reads its vendor list once, at its first call: made
+// here with a list that names no driver, it leaves this process with no EGL, which WebKitGTK
+// takes as a display without DMA-BUF and draws the non-composited page as it does anyway. The
+// variable is put back at once, so the web process, which cannot start without EGL, and
+// everything else this process starts find their usual drivers. Can go once WebKitGTK leaves
+// EGL alone with compositing off.
+void leave_this_process_without_egl() {
+    constexpr const char* kVendorList = "__EGL_VENDOR_LIBRARY_FILENAMES";
+    std::optional<std::string> before;
+    if (const char* v = std::getenv(kVendorList)) before = v;
+    setenv(kVendorList, "/dev/null", 1);
+    (void)eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);  // the first call, which reads the list
+    if (before) setenv(kVendorList, before->c_str(), 1);
+    else unsetenv(kVendorList);
+}
 }  // namespace
 
 void start_engine_without_gl() {
@@ -60,7 +81,8 @@ void start_engine_without_gl() {
     // making probes the display's EGL and DMA-BUF support and the web process sets up EGL before
     // it starts the load, on the software rasteriser, even though the view's settings then turn
     // compositing off: some 70 ms of the start-up on an idle machine, more beside a busy game
-    // (bench/README.md). The driver is still loaded, later, off the way to the first page.
+    // (bench/README.md). The web process still loads the driver, later; this process not at all
+    // (leave_this_process_without_egl).
     // GDK_GL: GTK 3 would load the OpenGL driver too, to pick the screen's GL visuals; the
     // overlay has no GL widget of its own.
     for (EnvironmentSetting& e : engine_environment) {
@@ -68,6 +90,7 @@ void start_engine_without_gl() {
         setenv(e.name, e.value, 1);
     }
     engine_environment_set = true;
+    leave_this_process_without_egl();
 }
 
 void give_back_engine_environment(GAppLaunchContext* context) {

@@ -5,7 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { start, until, sleep, geometry, click, freshHome, webProcess } from './xhost.mjs';
 import { layout } from './layout.mjs';
@@ -22,12 +22,22 @@ function webProcessToldNoCompositing(run) {
   return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes('WEBKIT_DISABLE_COMPOSITING_MODE=1');
 }
 
+// Whether a process has a Mesa DRI driver (the OpenGL driver, with LLVM on the software
+// rasteriser) mapped.
+const mapsGlDriver = (pid) => readFileSync(`/proc/${pid}/maps`, 'utf8').includes('_dri.so');
+
 async function started(env) {
   const run = start('tarrowin', { env });
   try {
     await until('page loaded', () => run.logLines().includes('页面加载完成'));
     await run.window();
-    return { line: run.logLines().find((l) => l.startsWith('图形渲染器 = ')), engineWithoutGl: webProcessToldNoCompositing(run) };
+    const web = webProcess(run.child.pid);
+    return {
+      line: run.logLines().find((l) => l.startsWith('图形渲染器 = ')),
+      engineWithoutGl: webProcessToldNoCompositing(run),
+      hostGlDriver: mapsGlDriver(run.child.pid),
+      webEnv: readFileSync(`/proc/${web}/environ`, 'utf8').split('\0'),
+    };
   } finally {
     run.kill();
     await run.exited;
@@ -42,11 +52,23 @@ test('a software renderer turns compositing off; the override is logged', async 
     // engine starts without OpenGL altogether.
     assert.equal(auto.line, '图形渲染器 = 没有 GPU 设备（软件渲染，关闭网页合成）');
     assert.equal(auto.engineWithoutGl, true);
+    // The host process itself never loads the driver; its web process (which drew the page
+    // loaded above) gets the EGL vendor list the host was started with.
+    assert.equal(auto.hostGlDriver, false);
+    assert.equal(auto.webEnv.find((l) => l.startsWith('__EGL_VENDOR_LIBRARY_FILENAMES=')), undefined);
+    const vendors = '/usr/share/glvnd/egl_vendor.d';
+    const mesa = existsSync(vendors) && readdirSync(vendors).find((f) => /mesa/.test(f));
+    if (mesa) {
+      const own = await started({ __EGL_VENDOR_LIBRARY_FILENAMES: join(vendors, mesa) });
+      assert.equal(own.hostGlDriver, false);
+      assert.ok(own.webEnv.includes(`__EGL_VENDOR_LIBRARY_FILENAMES=${join(vendors, mesa)}`));
+    }
   } else if (/llvmpipe|softpipe|swrast/i.test(auto.line)) assert.match(auto.line, /（软件渲染，关闭网页合成）$/);
   else assert.match(auto.line, /（使用网页合成）$/);
   const on = await started({ TARROWIN_COMPOSITING: 'on' });
   assert.match(on.line, /（按 TARROWIN_COMPOSITING=on 使用网页合成）$/);
   assert.equal(on.engineWithoutGl, false);
+  if (!existsSync('/dev/dri')) assert.equal(on.hostGlDriver, true, 'compositing on the software rasteriser: the host sets up EGL');
 });
 
 // The window as drawn in the mode chosen here, against the same page in Chromium at the same
