@@ -17,10 +17,12 @@ stage() {
   [ -n "$stage_name" ] && { echo; echo "==== $stage_name"; }
   return 0
 }
-# The end-to-end tests share one display and clipboard: test files run one at a time.
+# node_tests <files at a time> <folder>...
 node_tests() {
+  local jobs=$1
+  shift
   if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
-    node --test --test-concurrency=1 "$@"
+    node --test --test-concurrency="$jobs" "$@"
   else # node 18 (Debian 12's) has no --test-concurrency
     local f ok=0
     for f in $(find "$@" -name '*.test.mjs' | sort); do node --test "$f" || ok=1; done
@@ -39,7 +41,7 @@ stage "static checks: clang-format, suppression reasons, eslint"
 bash scripts/lint.sh --fast || failed=1
 
 stage "page tests (headless Chromium, node --test)"
-node_tests tests/page/ || failed=1
+node_tests 1 tests/page/ || failed=1
 
 source scripts/xsession.sh
 
@@ -56,7 +58,10 @@ if cmake --preset asan >/dev/null && cmake --build --preset asan; then
   (
     export ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1 TARROWIN_BUILD="$PWD/build-asan"
-    node_tests tests/e2e/
+    # Two test files at a time, each on an X server of its own (tests/e2e/xhost.mjs): the tests
+    # spend much of their time waiting on the host and its windows, which leaves a core free.
+    export TARROWIN_E2E_OWN_DISPLAY=1
+    node_tests 2 tests/e2e/
   ) || failed=1
 else
   failed=1

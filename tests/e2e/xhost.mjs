@@ -9,6 +9,30 @@ import { join, resolve } from 'node:path';
 export const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// With TARROWIN_E2E_OWN_DISPLAY set (scripts/test.sh runs two test files at a time), each test
+// file gets an X server of its own, Xvfb with a window manager, as scripts/xsession.sh starts one:
+// the screen, the clipboard, the key grabs and the window stacking the tests look at are then
+// the file's alone. The server ends with the file's process.
+async function ownDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '+extension', 'COMPOSITE', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    xvfb.stdio[3].on('data', (d) => { out += d; if (out.includes('\n')) resolve(out.trim()); });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it had a display`)));
+  });
+  process.env.DISPLAY = ':' + number;
+  const wm = spawn('openbox', [], { stdio: 'ignore' });
+  // Neither keeps the file's process running; they end with it.
+  xvfb.stdio[3].destroy();
+  xvfb.unref();
+  wm.unref();
+  process.on('exit', () => { wm.kill(); xvfb.kill(); });
+  // The window manager has taken the screen once it names its check window on the root.
+  for (let i = 0; i < 100 && !/window id/.test(tryX('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')); i++) await sleep(50);
+}
+if (process.env.TARROWIN_E2E_OWN_DISPLAY && (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? ''))) await ownDisplay();
+
 export function x(cmd, ...args) {
   return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 }
