@@ -16,13 +16,33 @@ export function browser() {
   browserPromise ||= chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--font-render-hinting=none'],
+      '--disable-component-update', '--disable-sync', '--font-render-hinting=none',
+      // The pages of one context and site share a renderer process (sharedContext below).
+      '--process-per-site'],
   });
   return browserPromise;
 }
 export async function closeBrowser() {
   if (browserPromise) await (await browserPromise).close();
-  browserPromise = undefined;
+  browserPromise = sharedPromise = undefined;
+}
+
+// One browser context for the pages of a test file that need none of their own. A keeper page
+// stays open on the test origin, so that each new page joins its renderer process instead of
+// starting one: making a renderer process was a third of each page's opening and most of the
+// page tests' time on two cores. Each page still starts with empty storage (the seeding script
+// in openPage clears it), its own fake bridge, routes and viewport.
+let sharedPromise;
+let sharedOpen = 0; // pages open in the shared context
+function sharedContext() {
+  sharedPromise ||= (async () => {
+    const context = await (await browser()).newContext({ deviceScaleFactor: 1 });
+    const keeper = await context.newPage();
+    await keeper.route(ORIGIN + '/**', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>keeper</title>' }));
+    await keeper.goto(ORIGIN + '/keeper');
+    return context;
+  })();
+  return sharedPromise;
 }
 
 // The fake bridge: records every call in window.__calls; answers from window.__bridgeConfig
@@ -88,22 +108,32 @@ function fakeBridge(config) {
 // Opens the page. bridge: false for degraded mode, or a config object for the fake bridge.
 // storage: items to put in local storage before the page's script runs.
 // drawn: false returns as soon as the document is loaded, without waiting for start-up to draw the tabs.
-export async function openPage({ bridge = {}, storage = {}, viewport = { width: 500, height: 600 }, html, clock = false, drawn = true } = {}) {
-  const context = await (await browser()).newContext({ viewport, deviceScaleFactor: 1 });
+// ownContext: a browser context of the page's own, for a test that changes the context (its
+// routes, permissions) or installs the clock (a context's); also taken while another page of the
+// shared context is open, as the two would share storage.
+export async function openPage({ bridge = {}, storage = {}, viewport = { width: 500, height: 600 }, html, clock = false, drawn = true, ownContext = false } = {}) {
+  const own = ownContext || clock || sharedOpen > 0;
+  const context = own ? await (await browser()).newContext({ viewport, deviceScaleFactor: 1 }) : await sharedContext();
   const page = await context.newPage();
+  if (!own) {
+    sharedOpen++;
+    await page.setViewportSize(viewport);
+  }
   const logs = [];
   page.on('console', (m) => logs.push({ type: m.type(), text: m.text() }));
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await context.route(ORIGIN + '/**', (route) => {
+  await (own ? context : page).route(ORIGIN + '/**', (route) => {
     const path = new URL(route.request().url()).pathname;
     if (path === '/chest.svg') return route.fulfill({ contentType: 'image/svg+xml', body: readFileSync(join(ROOT, 'frontend/chest.svg')) });
     return route.fulfill({ contentType: 'text/html', body: html ?? PAGE_SOURCE() });
   });
   if (clock) await page.clock.install();
+  // On the tab's first load only: a reload keeps what the page stored, as in the host.
   await page.addInitScript((items) => {
     if (sessionStorage.getItem('__seeded')) return;
     sessionStorage.setItem('__seeded', '1');
+    localStorage.clear(); // what an earlier page of the shared context left
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, storage);
   if (bridge) {
@@ -112,7 +142,15 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
   }
   await page.goto(ORIGIN + '/index.html');
   if (drawn) await page.waitForFunction(() => document.querySelectorAll('#mapTabs .route-tab').length > 0);
-  return { page, context, logs, errors, close: () => context.close() };
+  let closed = false;
+  const close = async () => {
+    if (closed) return;
+    closed = true;
+    if (own) return context.close();
+    sharedOpen--;
+    return page.close();
+  };
+  return { page, context, logs, errors, close };
 }
 
 // Presses the scale button and waits for the whole step: the zoom, then the host's resize (the

@@ -321,7 +321,7 @@ test('the map draws under the host\'s content-security policy', async () => {
   // The policy as the host sends it: the built-in one with the page's script hash and a style nonce.
   const config = readFileSync(new URL('../../src/core/config.h', import.meta.url), 'utf8');
   const base = /kContentSecurityPolicy =\s*((?:"[^"]*"\s*)+);/.exec(config)[1].match(/"([^"]*)"/g).map((s) => s.slice(1, -1)).join('');
-  const { page, context, close } = await ready();
+  const { page, context, close } = await ready({ ownContext: true });
   const html = (await import('../../tools/assemble_page.mjs')).assemblePage().replaceAll('__BRIDGE_STYLE_NONCE__', '12345');
   const script = /<script>([\s\S]*)<\/script>/.exec(html)[1];
   const hash = createHash('sha256').update(script).digest('base64');

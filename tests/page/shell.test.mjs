@@ -166,7 +166,7 @@ test('About opens with the version, links stay inside, closes by overlay or ×',
 });
 
 test('degraded mode: warnings per call, built-in version, browser clipboard and links', async () => {
-  const { page, logs, close } = await openPage({ bridge: false });
+  const { page, logs, close } = await openPage({ bridge: false, ownContext: true });
   await settled(page);
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   assert.equal(await page.evaluate(() => [APP_VERSION, IS_PORTABLE, STORAGE_KEY, document.documentElement.style.zoom].join('|')), '1.1.0|false|chest_collected|1');
