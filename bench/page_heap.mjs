@@ -13,7 +13,7 @@ const PAIRS_PER_ROUND = Number(process.env.PAGE_HEAP_PAIRS || 50);
 const COPY_CYCLES_PER_ROUND = 10;
 const mib = (bytes) => (bytes / 1048576).toFixed(2);
 
-const { page, close } = await openPage();
+const { page, close } = await openPage({ ownContext: true }); // its heap alone, without the shared keeper page
 await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
 const cdp = await page.context().newCDPSession(page);
 const tab = (i) => page.locator('#routeTabs .route-tab').nth(i);

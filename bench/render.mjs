@@ -19,7 +19,7 @@ const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entri
 
 // `node bench/render.mjs --host` skips the Chromium part.
 if (!process.argv.includes('--host')) {
-  const { page, close } = await openPage();
+  const { page, close } = await openPage({ ownContext: true }); // a renderer process of its own, as measured before
   await page.addScriptTag({ content: bench });
   show('Chromium', await page.evaluate(() => runRenderBench()));
   // Tab clicks with and without the tab counts, taking turns in one page.
