@@ -22,7 +22,9 @@ node_tests() {
   local jobs=$1
   shift
   if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
-    node --test --test-concurrency="$jobs" "$@"
+    # A test that hangs (a window that never comes) fails after two minutes instead of
+    # holding the command until CI gives up on it.
+    node --test --test-concurrency="$jobs" --test-timeout=120000 "$@"
   else # node 18 (Debian 12's) has no --test-concurrency
     local f ok=0
     for f in $(find "$@" -name '*.test.mjs' | sort); do node --test "$f" || ok=1; done
