@@ -17,14 +17,12 @@ stage() {
   [ -n "$stage_name" ] && { echo; echo "==== $stage_name"; }
   return 0
 }
-# node_tests <files at a time> <folder>...
+# The end-to-end tests share one display and clipboard: test files run one at a time.
 node_tests() {
-  local jobs=$1
-  shift
   if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
     # A test that hangs (a window that never comes) fails after two minutes instead of
     # holding the command until CI gives up on it.
-    node --test --test-concurrency="$jobs" --test-timeout=120000 "$@"
+    node --test --test-concurrency=1 --test-timeout=120000 "$@"
   else # node 18 (Debian 12's) has no --test-concurrency
     local f ok=0
     for f in $(find "$@" -name '*.test.mjs' | sort); do node --test "$f" || ok=1; done
@@ -43,7 +41,7 @@ stage "static checks: clang-format, suppression reasons, eslint"
 bash scripts/lint.sh --fast || failed=1
 
 stage "page tests (headless Chromium, node --test)"
-node_tests 1 tests/page/ || failed=1
+node_tests tests/page/ || failed=1
 
 source scripts/xsession.sh
 
@@ -60,10 +58,7 @@ if cmake --preset asan >/dev/null && cmake --build --preset asan; then
   (
     export ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1 TARROWIN_BUILD="$PWD/build-asan"
-    # Two test files at a time, each on an X server of its own (tests/e2e/xhost.mjs): the tests
-    # spend much of their time waiting on the host and its windows, which leaves a core free.
-    export TARROWIN_E2E_OWN_DISPLAY=1
-    node_tests 2 tests/e2e/
+    node_tests tests/e2e/
   ) || failed=1
 else
   failed=1

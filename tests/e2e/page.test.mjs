@@ -7,18 +7,6 @@ import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
-// Clicks a control and waits for what it does, clicking again if nothing came of it: with two
-// test files at a time on two cores, a click on the pin right after the first card was ticked
-// once changed nothing in 20 s. A click that was only slow and lands after the next one
-// toggles twice, which the wait does not take for success.
-async function clickUntil(win, spot, what, seen) {
-  for (let i = 0; i < 3; i++) {
-    click(win, ...spot);
-    if (await until(what, seen, 5000).catch(() => false)) return;
-  }
-  throw new Error('timed out waiting for ' + what);
-}
-
 
 test('copy X then Y with real clicks: clipboard texts, done mark kept across a restart', async () => {
   const spots = await layout();
@@ -40,8 +28,10 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
     await until('the first card ticked on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
 
     // pin off and on changes the window's above state
-    await clickUntil(win, spots.pin, 'not above', () => !wmState(win).includes('_NET_WM_STATE_ABOVE'));
-    await clickUntil(win, spots.pin, 'above again', () => wmState(win).includes('_NET_WM_STATE_ABOVE'));
+    click(win, ...spots.pin);
+    await until('not above', () => !wmState(win).includes('_NET_WM_STATE_ABOVE'));
+    click(win, ...spots.pin);
+    await until('above again', () => wmState(win).includes('_NET_WM_STATE_ABOVE'));
 
     // dragging the title bar moves the window; pressing a button does not
     const g0 = geometry(win);

@@ -9,40 +9,6 @@ import { join, resolve } from 'node:path';
 export const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// With TARROWIN_E2E_OWN_DISPLAY set (scripts/test.sh runs two test files at a time), each test
-// file gets an X server of its own, Xvfb with a window manager, as scripts/xsession.sh starts one:
-// the screen, the clipboard, the key grabs and the window stacking the tests look at are then
-// the file's alone. The server ends with the file's process.
-async function ownDisplay() {
-  // -noreset: the server would start afresh when its last client leaves, which the probes
-  // below can be before the window manager has connected, and take the window manager down.
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', '1600x1000x24', '+extension', 'COMPOSITE', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const number = await new Promise((resolve, reject) => {
-    let out = '';
-    xvfb.stdio[3].on('data', (d) => { out += d; if (out.includes('\n')) resolve(out.trim()); });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it had a display`)));
-  });
-  process.env.DISPLAY = ':' + number;
-  const wm = spawn('openbox', [], { stdio: 'ignore' });
-  // Neither keeps the file's process running; they end with it.
-  xvfb.stdio[3].destroy();
-  xvfb.unref();
-  wm.unref();
-  process.on('exit', () => { wm.kill(); xvfb.kill(); });
-  let wmEnded = false;
-  wm.on('exit', () => { wmEnded = true; });
-  // The window manager has taken the screen once it names its check window on the root.
-  await until('the window manager', () => {
-    if (wmEnded) throw new Error('openbox ended before it took the screen');
-    return /window id/.test(tryX('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'));
-  }, 10000);
-  // Tests check the window manager's handling of the host's windows; without it they would
-  // wait out every timeout.
-  wm.on('exit', () => { console.error(`openbox on ${process.env.DISPLAY} ended while the tests ran`); });
-}
-if (process.env.TARROWIN_E2E_OWN_DISPLAY && (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? ''))) await ownDisplay();
-
 export function x(cmd, ...args) {
   return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 }
