@@ -56,6 +56,11 @@ std::array<EnvironmentSetting, 2> engine_environment{{
 }};
 bool engine_environment_set = false;
 
+std::optional<std::string> environment_value(const char* name) {
+    if (const char* v = std::getenv(name)) return v;
+    return std::nullopt;
+}
+
 // WebKitGTK 2.50.6's UI process still sets up EGL inside the first webkit_web_view_load_uri,
 // compositing off or not, only to describe the display to the web process: on the software
 // rasteriser that is loading Mesa's driver and LLVM, some 200 ms on the way to the window
@@ -67,8 +72,7 @@ bool engine_environment_set = false;
 // EGL alone with compositing off.
 void leave_this_process_without_egl() {
     constexpr const char* kVendorList = "__EGL_VENDOR_LIBRARY_FILENAMES";
-    std::optional<std::string> before;
-    if (const char* v = std::getenv(kVendorList)) before = v;
+    const std::optional<std::string> before = environment_value(kVendorList);
     setenv(kVendorList, "/dev/null", 1);
     (void)eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);  // the first call, which reads the list
     if (before) setenv(kVendorList, before->c_str(), 1);
@@ -86,7 +90,7 @@ void start_engine_without_gl() {
     // GDK_GL: GTK 3 would load the OpenGL driver too, to pick the screen's GL visuals; the
     // overlay has no GL widget of its own.
     for (EnvironmentSetting& e : engine_environment) {
-        if (const char* v = std::getenv(e.name)) e.before = v;
+        e.before = environment_value(e.name);
         setenv(e.name, e.value, 1);
     }
     engine_environment_set = true;

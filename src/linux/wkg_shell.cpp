@@ -52,7 +52,9 @@ struct Shell {
     const AppConfig* config;
     const ShellCallbacks* callbacks;
     MainWindow main;
-    // The renderer choice when it was made before GTK started (no GPU device).
+    // TARROWIN_COMPOSITING, read once at the start; the renderer choice when it was made
+    // before GTK started (no GPU device).
+    CompositingWish compositing_wish = CompositingWish::automatic;
     std::optional<CompositingChoice> early_compositing{};
     guint unresponsive_timer = 0;
     bool ending_unresponsive = false;  // we ended the web process ourselves, already counted
@@ -362,9 +364,9 @@ void create_main_window(Shell* shell) {
     apply_single_document_settings(settings);
     trace_startup("web view made");
     const CompositingChoice compositing =
-        shell->early_compositing ? *shell->early_compositing
-                                 : choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)),
-                                                      compositing_wish(std::getenv("TARROWIN_COMPOSITING")));
+        shell->early_compositing
+            ? *shell->early_compositing
+            : choose_compositing(gl_renderer_of_screen(gtk_widget_get_screen(win)), shell->compositing_wish);
     append_log_line(compositing.log_line);
     trace_startup("renderer probed");
     if (!compositing.composited)
@@ -444,15 +446,16 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
     // Without a GPU device the answer is known before GTK starts, and without the GL context
     // that reading the renderer's name takes (its driver load was the largest single step of
     // the start-up); the engine is then started without OpenGL altogether.
+    const CompositingWish wish = compositing_wish(std::getenv("TARROWIN_COMPOSITING"));
     std::optional<CompositingChoice> early_compositing;
-    if (compositing_wish(std::getenv("TARROWIN_COMPOSITING")) == CompositingWish::automatic &&
-        !gpu_device_available()) {
+    if (wish == CompositingWish::automatic && !gpu_device_available()) {
         early_compositing = choose_compositing_without_gpu();
         start_engine_without_gl();
     }
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     trace_startup("GTK initialised");
     Shell shell{&config, &callbacks, {}};
+    shell.compositing_wish = wish;
     shell.early_compositing = std::move(early_compositing);
     claim.listener.serve([&shell] { show_for_second_start(&shell); });
     g_idle_add(

@@ -13,15 +13,6 @@ import { openPage, closeBrowser } from '../page/harness.mjs';
 
 after(closeBrowser);
 
-// Whether the host's web process was started with WebKitGTK's compositing turned off in its
-// environment (rather than only in the view's settings, which leave the web process setting up
-// OpenGL at its start, the longest step of the start-up without a GPU).
-function webProcessToldNoCompositing(run) {
-  const pid = webProcess(run.child.pid);
-  assert.ok(pid, 'no web process under the host');
-  return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes('WEBKIT_DISABLE_COMPOSITING_MODE=1');
-}
-
 // Whether a process has a Mesa DRI driver (the OpenGL driver, with LLVM on the software
 // rasteriser) mapped.
 const mapsGlDriver = (pid) => readFileSync(`/proc/${pid}/maps`, 'utf8').includes('_dri.so');
@@ -32,11 +23,15 @@ async function started(env) {
     await until('page loaded', () => run.logLines().includes('页面加载完成'));
     await run.window();
     const web = webProcess(run.child.pid);
+    assert.ok(web, 'no web process under the host');
+    const webEnv = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
     return {
       line: run.logLines().find((l) => l.startsWith('图形渲染器 = ')),
-      engineWithoutGl: webProcessToldNoCompositing(run),
+      // WebKitGTK's compositing turned off in the web process's environment (rather than only in
+      // the view's settings, which leave it setting up OpenGL at its start).
+      engineWithoutGl: webEnv.includes('WEBKIT_DISABLE_COMPOSITING_MODE=1'),
       hostGlDriver: mapsGlDriver(run.child.pid),
-      webEnv: readFileSync(`/proc/${web}/environ`, 'utf8').split('\0'),
+      webEnv,
     };
   } finally {
     run.kill();
