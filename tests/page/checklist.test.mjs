@@ -352,6 +352,13 @@ test('tabs show finished/total after their labels, follow every change, and mark
 // same check inside the Linux host.
 const LIST_VIEW = readFileSync(new URL('../e2e/list_view_check.js', import.meta.url), 'utf8');
 const settledView = (page) => page.evaluate(() => settledListView());
+// Clicks where the control stands, as a player does. locator.click() would scroll the list
+// itself when it finds the control moving for a frame (it retries with scrollIntoView), which
+// is the very thing measured here.
+const clickInPlace = async (page, locator) => {
+  const box = await locator.boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+};
 
 test('the list keeps its scroll position across redraws, at both scales', async () => {
   const { page, close } = await ready();
@@ -364,7 +371,8 @@ test('the list keeps its scroll position across redraws, at both scales', async 
     const n = before.findIndex((y) => y > 40) + 1; // the first card wholly in view, 1-based
     assert.ok(n > 20, `scrolled deep: card ${n}`);
     for (const step of ['tick', 'untick']) {
-      await card(page, n).locator('.chest-check').click();
+      await clickInPlace(page, card(page, n).locator('.chest-check'));
+      assert.equal(await isDone(page, n), step === 'tick', `scale ${scale}, ${step} landed`);
       await page.mouse.move(0, 0); // a hovered card rises by a pixel
       const [topAfter, after] = await settledView(page);
       assert.equal(topAfter, top, `scale ${scale}, ${step}`);
