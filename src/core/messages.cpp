@@ -430,6 +430,14 @@ std::string check_memory_summary(const std::optional<std::uint64_t>& host_bytes,
 }
 
 std::string check_clipboard_unreadable(std::string_view why) { return "读不了剪贴板：" + std::string(why); }
+std::string check_clipboard_not_run(const std::vector<std::string>& formats) {
+    // A rich copy can offer dozens of formats; a few name the kind of content.
+    constexpr std::size_t kNamed = 4;
+    std::string named;
+    for (std::size_t i = 0; i < formats.size() && i < kNamed; ++i) named += (i ? "、" : "") + formats[i];
+    if (formats.size() > kNamed) named += " 等 " + std::to_string(formats.size()) + " 种";
+    return "没有测：剪贴板里有文字以外的内容（" + named + "），不去覆盖它";
+}
 std::string check_clipboard_write_failed(std::string_view why) { return "写入失败：" + std::string(why); }
 std::string check_clipboard_read_back_failed(std::string_view why) { return "读回失败：" + std::string(why); }
 

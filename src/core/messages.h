@@ -224,8 +224,8 @@ inline constexpr std::string_view kCheckHostMemoryHigh = "程序本身占用偏�
 inline constexpr std::string_view kCheckBrowserMemoryHigh = "网页引擎占用偏多";
 // The clipboard round trip (`why`: the worded ClipboardError).
 std::string check_clipboard_unreadable(std::string_view why);
-inline constexpr std::string_view kCheckClipboardNotText =
-    "没有测：剪贴板里是图片或文件等非文字内容，不去覆盖它";
+// A clipboard with more than plain text on it (`formats`: what would be lost, a few named).
+std::string check_clipboard_not_run(const std::vector<std::string>& formats);
 std::string check_clipboard_write_failed(std::string_view why);
 std::string check_clipboard_read_back_failed(std::string_view why);
 inline constexpr std::string_view kCheckClipboardDiffers = "读回的文字与写入的不同";

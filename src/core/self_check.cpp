@@ -196,13 +196,33 @@ CheckResult check_memory(const MemoryCheckFacts& f) {
                   std::move(details));
 }
 
+bool is_plain_text_clipboard_format(std::string_view format) {
+    // Windows' standard text formats (the system converts between them) and the locale it
+    // attaches to them; X11's text targets and the ICCCM's bookkeeping targets.
+    static constexpr std::string_view kPlain[] = {
+        "CF_TEXT",     "CF_UNICODETEXT", "CF_OEMTEXT", "CF_LOCALE",   "UTF8_STRING",
+        "STRING",      "TEXT",           "COMPOUND_TEXT", "text/plain", "TARGETS",
+        "TIMESTAMP",   "MULTIPLE",       "SAVE_TARGETS",
+    };
+    if (std::ranges::find(kPlain, format) != std::end(kPlain)) return true;
+    // "text/plain;charset=utf-8" and the other charsets of the same text.
+    return format.starts_with("text/plain;");
+}
+
+std::vector<std::string> formats_not_plain_text(const std::vector<std::string>& formats) {
+    std::vector<std::string> out;
+    for (const std::string& f : formats)
+        if (!is_plain_text_clipboard_format(f)) out.push_back(f);
+    return out;
+}
+
 CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const LocalTime& now) {
     const auto before = probe.read_clipboard();
     if (!before)
         return result(CheckId::clipboard, CheckVerdict::fail,
                       check_clipboard_unreadable(clipboard_check_error_text(before.error())));
-    if (!before->text && before->other_data)
-        return result(CheckId::clipboard, CheckVerdict::warn, std::string(kCheckClipboardNotText));
+    if (const auto kept_off = formats_not_plain_text(before->formats); !kept_off.empty())
+        return result(CheckId::clipboard, CheckVerdict::warn, check_clipboard_not_run(kept_off));
     const std::string sent =
         std::string(kClipboardProbe) + std::to_string(now.hour * 10000 + now.minute * 100 + now.second);
     if (auto wrote = host.copy_to_clipboard(sent); !wrote)

@@ -76,8 +76,21 @@ struct MemoryCheckFacts {
 // What the clipboard held before the check wrote to it.
 struct ClipboardContents {
     std::optional<std::string> text;
-    bool other_data = false;  // something that is not text (an image, files): left alone
+    // Every format on offer, in the platform's own names: Windows' standard formats as
+    // "CF_UNICODETEXT" and the like, registered ones by their registered name; X11 targets by
+    // their atom names ("UTF8_STRING", "text/html").
+    std::vector<std::string> formats;
 };
+
+// Whether a clipboard format holds plain text, or is bookkeeping that comes with any selection
+// (X11's TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS; Windows' CF_LOCALE, which the system adds
+// to every text): only such a clipboard can be written by the check and put back as it was. A
+// rich copy (HTML, RTF, an image, files) also offers text; putting back the text alone would
+// drop the rest, and so would a marker such as a password manager's
+// "ExcludeClipboardContentFromMonitorProcessing".
+[[nodiscard]] bool is_plain_text_clipboard_format(std::string_view format);
+// The formats the check would lose, in the order offered.
+[[nodiscard]] std::vector<std::string> formats_not_plain_text(const std::vector<std::string>& formats);
 
 // The hotkeys as registration left them, kept for the self-check (register_hotkeys and
 // log_hotkeys_unavailable note them).
@@ -115,7 +128,8 @@ CheckResult check_storage(std::string_view storage_error);
 CheckResult check_memory(const MemoryCheckFacts& f);
 // The clipboard round trip through `host` (the same copy the page's coordinates use): write a
 // probe, read it back, compare, then put the player's text back (or empty a clipboard that held
-// none). A clipboard that holds something other than text is not touched.
+// none). It runs only on a clipboard that is empty or offers plain text alone: one that holds
+// anything else is not touched, and the check says it was not run and why.
 CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const LocalTime& now);
 
 // The worst verdict of all.

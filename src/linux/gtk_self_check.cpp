@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -77,16 +78,18 @@ EngineCheckFacts GtkCommandHost::engine() {
 std::expected<ClipboardContents, ClipboardError> GtkCommandHost::read_clipboard() {
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     ClipboardContents c;
-    if (gchar* text = gtk_clipboard_wait_for_text(cb)) {
-        c.text = text;
-        g_free(text);
-        return c;
-    }
     GdkAtom* targets = nullptr;
     gint n = 0;
     if (gtk_clipboard_wait_for_targets(cb, &targets, &n)) {
-        c.other_data = n > 0;
-        g_free(targets);
+        const std::unique_ptr<GdkAtom, decltype(&g_free)> owned(targets, g_free);
+        for (gint i = 0; i < n; ++i) {
+            const std::unique_ptr<gchar, decltype(&g_free)> name(gdk_atom_name(targets[i]), g_free);
+            if (name) c.formats.emplace_back(name.get());
+        }
+    }
+    if (gchar* text = gtk_clipboard_wait_for_text(cb)) {
+        c.text = text;
+        g_free(text);
     }
     return c;
 }

@@ -48,6 +48,21 @@ ClipboardError clipboard_call_failed(const char* call) {
     return {ClipboardError::Kind::system, 0, call, system_error_text(GetLastError())};
 }
 
+// A format's name as the shared rule knows it: the standard text formats by their constants'
+// names, registered formats by their registered names, anything else by number.
+std::string clipboard_format_name(UINT format) {
+    switch (format) {
+        case CF_TEXT: return "CF_TEXT";
+        case CF_UNICODETEXT: return "CF_UNICODETEXT";
+        case CF_OEMTEXT: return "CF_OEMTEXT";
+        case CF_LOCALE: return "CF_LOCALE";
+        default: break;
+    }
+    wchar_t name[256];
+    if (const int n = GetClipboardFormatNameW(format, name, 256); n > 0) return to_utf8(std::wstring_view(name, n));
+    return "#" + std::to_string(format);
+}
+
 }  // namespace
 
 EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(); }
@@ -56,10 +71,9 @@ std::expected<ClipboardContents, ClipboardError> Win32CommandHost::read_clipboar
     const ClipboardOpen open(hwnd_);
     if (!open) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
     ClipboardContents c;
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-        c.other_data = CountClipboardFormats() > 0;
-        return c;
-    }
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
+        c.formats.push_back(clipboard_format_name(format));
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return c;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) return std::unexpected(clipboard_call_failed("GetClipboardData"));
     const auto* text = static_cast<const wchar_t*>(GlobalLock(data));

@@ -21,7 +21,7 @@ namespace {
 // A clipboard in memory behind both halves: the command host writes it, the probe reads it.
 struct FakeHost : CommandHost, SelfCheckHost {
     std::optional<std::string> clip;  // the text on the clipboard
-    bool other_data = false;          // an image or files instead
+    std::vector<std::string> other_formats;  // beside or instead of the text: HTML, an image, files
     std::vector<std::string> calls;
     ClipboardResult write_fails;  // every copy fails with this
     std::optional<ClipboardError> read_fails;
@@ -35,7 +35,7 @@ struct FakeHost : CommandHost, SelfCheckHost {
         if (restore_fails && !v.starts_with("Tarrowin"))
             return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
         clip = v;
-        other_data = false;
+        other_formats.clear();
         return {};
     }
     void close_window() override {}
@@ -54,8 +54,11 @@ struct FakeHost : CommandHost, SelfCheckHost {
         calls.emplace_back("read");
         if (read_fails) return std::unexpected(*read_fails);
         if (corrupt_probe && clip && clip->starts_with("Tarrowin"))
-            return ClipboardContents{*clip + "?", false};
-        return ClipboardContents{clip, other_data};
+            return ClipboardContents{*clip + "?", {"UTF8_STRING"}};
+        ClipboardContents c{clip, {}};
+        if (clip) c.formats = {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"};
+        c.formats.insert(c.formats.end(), other_formats.begin(), other_formats.end());
+        return c;
     }
     ClipboardResult clear_clipboard() override {
         calls.emplace_back("clear");
@@ -186,7 +189,7 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
     struct Case {
         const char* name;
         std::optional<std::string> before;
-        bool other_data;
+        std::vector<std::string> other_formats;
         ClipboardResult write_fails;
         bool corrupt_probe;
         bool restore_fails;
@@ -198,7 +201,7 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
     const Case cases[] = {
         {"text",
          "1016,1904,-756",
-         false,
+         {},
          {},
          false,
          false,
@@ -208,7 +211,7 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
          false},
         {"empty",
          std::nullopt,
-         false,
+         {},
          {},
          false,
          false,
@@ -216,13 +219,20 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
          "写入、读回一致，剪贴板原来是空的",
          std::nullopt,
          false},
-        {"image", std::nullopt, true, {}, false, false, CheckVerdict::warn, "没有测：", std::nullopt, true},
-        {"busy", "旧", false, std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy}), false,
+        {"image", std::nullopt, {"image/png"}, {}, false, false, CheckVerdict::warn,
+         "没有测：剪贴板里有文字以外的内容（image/png）", std::nullopt, true},
+        // A rich copy offers text too; putting back the text alone would lose the rest.
+        {"rich copy", "宝箱", {"text/html", "CF_HTML_Format"}, {}, false, false, CheckVerdict::warn,
+         "没有测：剪贴板里有文字以外的内容（text/html、CF_HTML_Format）", "宝箱", true},
+        {"many formats", "宝箱", {"text/html", "image/png", "image/bmp", "text/uri-list", "x-special"}, {},
+         false, false, CheckVerdict::warn, "没有测：剪贴板里有文字以外的内容（text/html、image/png、image/bmp、text/uri-list 等 5 种）",
+         "宝箱", true},
+        {"busy", "旧", {}, std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy}), false,
          false, CheckVerdict::fail, "写入失败：剪贴板被其他程序占用，请稍后重试", "旧", false},
-        {"differs", "旧", false, {}, true, false, CheckVerdict::fail, "读回的文字与写入的不同", "旧", false},
+        {"differs", "旧", {}, {}, true, false, CheckVerdict::fail, "读回的文字与写入的不同", "旧", false},
         {"not restored",
          "旧",
-         false,
+         {},
          {},
          false,
          true,
@@ -234,7 +244,7 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
     for (const Case& c : cases) {
         FakeHost host;
         host.clip = c.before;
-        host.other_data = c.other_data;
+        host.other_formats = c.other_formats;
         host.write_fails = c.write_fails;
         host.corrupt_probe = c.corrupt_probe;
         host.restore_fails = c.restore_fails;
@@ -243,7 +253,8 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
         EXPECT_EQ(r.summary.rfind(c.summary_starts, 0), 0u) << c.name << ": " << r.summary;
         if (c.untouched) {
             EXPECT_EQ(host.calls, std::vector<std::string>{"read"}) << c.name;
-            EXPECT_TRUE(host.other_data) << c.name;
+            EXPECT_EQ(host.other_formats, c.other_formats) << c.name;
+            EXPECT_EQ(host.clip, c.after) << c.name;
         } else if (!c.restore_fails) {
             EXPECT_EQ(host.clip, c.after) << c.name;
         } else {
