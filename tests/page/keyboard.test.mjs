@@ -128,6 +128,12 @@ test('Enter or Space on 地图/列表 and 隐藏已完成 keeps the focus on the
     await press(page, key);
     assert.deepEqual(await shown(), want, `${id} ${key}`);
     assert.equal(await activeId(page), id, `${id} ${key} keeps the focus`);
+    if (id !== 'btnView' || key !== 'Enter') continue;
+    // On the map, a spot with the keyboard keeps it through a redraw (a tick in another window).
+    await page.locator('.map-dot').nth(3).focus();
+    await page.evaluate(() => toggleCollect('昆仑虚_路线一_0', true));
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.label), '#4');
+    await page.focus('#btnView');
   }
   // Tab goes on from there: from 隐藏已完成 to 地图, then into the first card.
   await press(page, 'Tab');
