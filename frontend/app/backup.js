@@ -11,11 +11,12 @@
 const BACKUP_FORMAT = 'tarrowin-progress';
 const BACKUP_VERSION = 1; // a file of a newer version is refused, never half read
 const BACKUP_RECORDS = [PROGRESS_KEY, PROGRESS_KEY + PORTABLE_SUFFIX]; // both copies', by storage key
-// Marks of points a newer catalogue appends: a version has never added more than a few dozen
-// points to one route, and the bound keeps a file of made-up positions from swelling the record
-// (30,000 of them once made every tick take 170 ms, and the next export too large to import).
+// Marks kept past a route's end, for points a newer catalogue appends (the longest route has 153
+// points): enough for any growth of a route between versions, and a bound on what a file of
+// made-up positions adds to the record. Every redraw reads the whole record: 30,000 such marks
+// make each tick take 170 ms, and an export of them too large to import.
 const BACKUP_PAST_END = 200;
-const BACKUP_MIN_BYTES = 1024 * 1024; // what an import takes whatever the catalogue: the built-in one's largest export is ~0.65 MiB
+const BACKUP_MIN_BYTES = 1024 * 1024; // what an import takes whatever the catalogue: the built-in one's largest export is ~0.7 MiB
 const BACKUP_OTHER_BYTES = 16 * 1024; // per record: marks an import here refuses, kept for a person or a newer catalogue
 const BACKUP_UNREADABLE_BYTES = 64 * 1024; // per unreadable text: a record of every point is some 50 KB
 

@@ -203,7 +203,7 @@ function openEditor(card) {
     '<div class="fix-row"><button class="fix-save">保存</button><button class="fix-cancel">取消</button>' +
     (isCorrected(key) ? '<button class="fix-restore">恢复原值</button>' : '') + '</div><div class="fix-err" role="alert"></div>';
   box.innerHTML = html;
-  box.querySelector('[data-f="desc"]').defaultValue = e.desc; // what a redraw tells typed text by (keepEditor)
+  box.querySelector('[data-f="desc"]').defaultValue = e.desc; // what a redraw tells typed text by (editorInList)
   box.addEventListener('keydown', (ev) => {
     ev.stopPropagation(); // the editor's keys are its own
     if (ev.key === 'Enter' && ev.target.tagName !== 'BUTTON') { // a button's Enter presses the button
