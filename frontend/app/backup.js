@@ -1,11 +1,30 @@
 'use strict';
 // Progress backup: both copies' records exported to a file the player picks, one imported back
 // into this copy's record (a union: nothing finished is lost), and the last import undone.
+//
+// What an import keeps and what an export writes are bounded together, so that the page's own
+// export is always taken back whole: an import keeps marks at most BACKUP_PAST_END positions past
+// a route's end; an export writes every mark an import keeps, and of the rest (another catalogue's
+// routes, marks far past an end, unreadable texts) only as much as fits the budgets below; and an
+// import takes a file as large as the largest export this catalogue allows (largestBackupBytes).
 
 const BACKUP_FORMAT = 'tarrowin-progress';
 const BACKUP_VERSION = 1; // a file of a newer version is refused, never half read
-const BACKUP_MAX_BYTES = 1024 * 1024; // far above both records of the whole catalogue (~100 KB)
 const BACKUP_RECORDS = [PROGRESS_KEY, PROGRESS_KEY + PORTABLE_SUFFIX]; // both copies', by storage key
+// Marks kept past a route's end, for points a newer catalogue appends (the longest route has 153
+// points): enough for any growth of a route between versions, and a bound on what a file of
+// made-up positions adds to the record. Every redraw reads the whole record: 30,000 such marks
+// make each tick take 170 ms, and an export of them too large to import.
+const BACKUP_PAST_END = 200;
+const BACKUP_MIN_BYTES = 1024 * 1024; // what an import takes whatever the catalogue: the built-in one's largest export is ~0.7 MiB
+const BACKUP_OTHER_BYTES = 16 * 1024; // per record: marks an import here refuses, kept for a person or a newer catalogue
+const BACKUP_UNREADABLE_BYTES = 64 * 1024; // per unreadable text: a record of every point is some 50 KB
+
+const utf8 = new TextEncoder();
+const byteLength = (text) => utf8.encode(text).length;
+// One mark as the export writes it (JSON.stringify with an indent of 1, three levels deep):
+// a line break, three spaces, the quoted key, ": true" and a comma.
+const markLineBytes = (quotedKeyBytes) => quotedKeyBytes + 11;
 
 // Stored records, as they are: null when there is none or it is no record (as getCollected
 // reads it, without its console line), with the text of each one that does not read, and of
@@ -29,12 +48,77 @@ function storedRecords() {
   return { records, unreadable };
 }
 
+// A stored record as the export writes it: every mark an import here keeps, then the others in
+// their stored order while they fit BACKUP_OTHER_BYTES. Members that are not true are no marks.
+// → { record, left } with the number of marks left out.
+function exportedRecord(data) {
+  const record = Object.create(null); // a key "__proto__" is a member like any other
+  const others = [];
+  for (const key of Object.keys(data)) {
+    if (data[key] !== true) continue;
+    if (keyRefusal(key)) others.push(key);
+    else record[key] = true;
+  }
+  let room = BACKUP_OTHER_BYTES, left = 0;
+  for (const key of others) {
+    const line = markLineBytes(byteLength(JSON.stringify(key)));
+    if (line > room) {
+      left++;
+      continue;
+    }
+    room -= line;
+    record[key] = true;
+  }
+  return { record, left };
+}
+
+// → { text, note }: the file, and what the player is told beside where it went.
 function backupText(now = new Date()) {
-  const { records, unreadable } = storedRecords();
-  const doc = { format: BACKUP_FORMAT, version: BACKUP_VERSION, exported: now.toISOString(), program: APP_VERSION, records };
+  const stored = storedRecords(), records = {}, unreadable = {};
+  let left = 0, tooLarge = 0;
+  for (const key of BACKUP_RECORDS) {
+    if (!stored.records[key]) records[key] = null;
+    else {
+      const r = exportedRecord(stored.records[key]);
+      records[key] = r.record;
+      left += r.left;
+    }
+  }
   // Texts no record could be read from, by storage key: for a person to rescue, never imported.
+  for (const [key, text] of Object.entries(stored.unreadable)) {
+    if (byteLength(JSON.stringify(text)) <= BACKUP_UNREADABLE_BYTES) unreadable[key] = text;
+    else tooLarge++;
+  }
+  const doc = { format: BACKUP_FORMAT, version: BACKUP_VERSION, exported: now.toISOString(), program: APP_VERSION, records };
   if (Object.keys(unreadable).length) doc.unreadable = unreadable;
-  return JSON.stringify(doc, null, 1);
+  const note = (left ? `；另有 ${left} 条无法导入的记录没有写入` : '') +
+    (tooLarge ? `；${tooLarge} 段无法读取的旧记录超过 ${BACKUP_UNREADABLE_BYTES / 1024} KiB，没有写入` : '');
+  return { text: JSON.stringify(doc, null, 1), note };
+}
+
+// The largest file backupText can write with this catalogue: both records holding every mark an
+// import keeps and their share of other marks, two unreadable texts (the two kept aside; a record
+// that does not read is written as null), the frame with the longest date.
+function largestBackupBytes() {
+  let marks = 0;
+  for (const map of Object.keys(MAPS)) {
+    for (const route of Object.keys(MAPS[map])) {
+      const n = MAPS[map][route].length + BACKUP_PAST_END;
+      marks += n * markLineBytes(byteLength(JSON.stringify(`${map}_${route}_`)) + String(n - 1).length);
+    }
+  }
+  const record = marks + BACKUP_OTHER_BYTES + 8; // + the record's braces
+  const frame = byteLength(JSON.stringify({ format: BACKUP_FORMAT, version: BACKUP_VERSION, exported: new Date(-8.64e15).toISOString(),
+    program: APP_VERSION, records: Object.fromEntries(BACKUP_RECORDS.map((k) => [k, {}])),
+    unreadable: Object.fromEntries(BACKUP_RECORDS.flatMap((k) => [[k, ''], [k + UNREADABLE_SUFFIX, '']])) }, null, 1));
+  return frame + 2 * Math.max(record, BACKUP_UNREADABLE_BYTES) + 2 * BACKUP_UNREADABLE_BYTES;
+}
+
+// The largest file an import takes: the largest export of this catalogue, and never less than
+// BACKUP_MIN_BYTES, so that a file from a copy whose catalogue grew less than this one's (or not
+// at all) is taken too.
+function backupMaxBytes() {
+  return Math.max(BACKUP_MIN_BYTES, largestBackupBytes());
 }
 
 function backupFileName(now = new Date()) {
@@ -93,33 +177,41 @@ function parseBackup(text) {
   return { records };
 }
 
-// Why an entry key from a file can name no point, or null when it can.
+// Why an entry key from a file is not kept, or null when it is: it names a point of this
+// catalogue, or one a newer catalogue may have appended (not too far past the route's end).
 function keyRefusal(key) {
-  if (keyPlace(key)) return null;
-  const at = key.lastIndexOf('_');
-  const where = at > 0 ? key.slice(0, at) : '';
-  for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) {
-    if (map + '_' + route === where) return '位置不是整数';
+  const at = keyPlace(key);
+  if (at) {
+    const end = MAPS[at.map][at.route].length;
+    return Number(key.slice(key.lastIndexOf('_') + 1)) < end + BACKUP_PAST_END ? null : `离路线末尾超过 ${BACKUP_PAST_END} 个位置`;
   }
-  return '不是目录里的地图和路线';
+  const cut = key.lastIndexOf('_');
+  return cut > 0 && keyPlace(key.slice(0, cut + 1) + '0') ? '位置不是整数' : '不是目录里的地图和路线';
 }
 
 // Merges this copy's record from the file into the stored one: the keys that can name a point,
 // also past the end of a route as this catalogue has it. → [message, whether it is bad]
 function mergeImported(records) {
   const inFile = Object.keys(records[STORAGE_KEY] || {});
-  const incoming = inFile.filter((key) => !keyRefusal(key));
-  const refused = inFile.filter((key) => keyRefusal(key));
+  const incoming = [], refused = new Map(); // reason → [how many, the first key]
+  for (const key of inFile) {
+    const why = keyRefusal(key);
+    if (!why) incoming.push(key);
+    else if (refused.has(why)) refused.get(why)[0]++;
+    else refused.set(why, [1, key]);
+  }
   const r = progress.merge(incoming);
   if (r.error) return ['导入失败：' + r.error, true];
   const unknown = incoming.filter((key) => !pointRoute(key)).length;
   // A file from the other copy: say so, or the player sees "0 条" and wonders why.
   const other = BACKUP_RECORDS.find((key) => key !== STORAGE_KEY);
   const othersOnly = !inFile.length && Object.keys(records[other] || {}).length > 0;
+  const left = inFile.length - incoming.length;
+  // Each reason once, with its first key; a count where it stands for more than one.
+  const reasons = [...refused].map(([why, [n, key]]) => JSON.stringify(cut(key, 40)) + why + (n > 1 ? (refused.size > 1 ? `等 ${n} 条` : '，等') : ''));
   return [`导入 ${incoming.length} 条，新增 ${r.added.length} 条` + (unknown ? `（其中 ${unknown} 条不在目录中，已保留）` : '') +
     (othersOnly ? `（文件里只有${IS_PORTABLE ? '普通版' : '便携版'}的记录）` : '') +
-    (refused.length ? `；${refused.length} 条没有导入：${JSON.stringify(cut(refused[0], 40))}${keyRefusal(refused[0])}` +
-      (refused.length > 1 ? '，等' : '') : ''), false];
+    (left ? `；${left} 条没有导入：${reasons.join('，')}` : ''), false];
 }
 
 // Takes back what the last import added; marks earned since then stay. → [message, bad]
@@ -152,7 +244,7 @@ function backupSection() {
   say('');
   wireFileButtons({
     say, file, exportButton: box.querySelector('#btnExport'), importButton: box.querySelector('#btnImport'),
-    title: '导出进度', fileName: backupFileName, fileText: backupText, maxBytes: BACKUP_MAX_BYTES, kind: '进度文件',
+    title: '导出进度', fileName: backupFileName, fileText: backupText, maxBytes: backupMaxBytes, kind: '进度文件',
     take(text) {
       const parsed = parseBackup(text);
       if (parsed.error) return say('没有导入：' + parsed.error, true);
@@ -165,17 +257,24 @@ function backupSection() {
   return box;
 }
 
+// A size in bytes as the player reads it: whole MiB as such, any other size exactly.
+function sizeText(bytes) {
+  return bytes % (1024 * 1024) ? `${bytes} 字节` : `${bytes / (1024 * 1024)} MiB`;
+}
+
 // The About dialog's pair of file buttons, shared by the progress backup and the catalogue data:
-// export writes fileText() through the host's save dialog; import lets the player pick a file,
-// refuses one over maxBytes, and hands its text to take.
+// export writes fileText() (a text, or { text, note } with a note for the player) through the
+// host's save dialog; import lets the player pick a file, refuses one over maxBytes (a number, or
+// a function that reckons it), and hands its text to take.
 function wireFileButtons({ say, file, exportButton, importButton, title, fileName, fileText, maxBytes, kind, take }) {
   exportButton.addEventListener('click', async () => {
     say('');
     await storageKeyFixed;
     if (!hasBridge()) return say('导出需要在 Tarrowin 程序里进行', true);
     try {
-      const path = await invoke('save_file', { title, name: fileName(), text: fileText() });
-      if (path !== null && path !== undefined) say('已导出到 ' + path);
+      const out = fileText(), text = typeof out === 'string' ? out : out.text;
+      const path = await invoke('save_file', { title, name: fileName(), text });
+      if (path !== null && path !== undefined) say('已导出到 ' + path + (typeof out === 'string' ? '' : out.note));
     } catch (e) {
       say(String(e), true);
     }
@@ -188,7 +287,8 @@ function wireFileButtons({ say, file, exportButton, importButton, title, fileNam
     const chosen = file.files && file.files[0];
     if (!chosen) return;
     await storageKeyFixed; // what the import changes is drawn with the progress record
-    if (chosen.size > maxBytes) return say(`文件有 ${chosen.size} 字节，${kind}不会超过 1 MiB`, true);
+    const cap = typeof maxBytes === 'function' ? maxBytes() : maxBytes;
+    if (chosen.size > cap) return say(`文件有 ${chosen.size} 字节，${kind}不会超过 ${sizeText(cap)}`, true);
     let text;
     try {
       text = await chosen.text();

@@ -203,7 +203,7 @@ function openEditor(card) {
     '<div class="fix-row"><button class="fix-save">保存</button><button class="fix-cancel">取消</button>' +
     (isCorrected(key) ? '<button class="fix-restore">恢复原值</button>' : '') + '</div><div class="fix-err" role="alert"></div>';
   box.innerHTML = html;
-  box.querySelector('[data-f="desc"]').value = e.desc;
+  box.querySelector('[data-f="desc"]').defaultValue = e.desc; // what a redraw tells typed text by (editorInList)
   box.addEventListener('keydown', (ev) => {
     ev.stopPropagation(); // the editor's keys are its own
     if (ev.key === 'Enter' && ev.target.tagName !== 'BUTTON') { // a button's Enter presses the button
@@ -211,7 +211,7 @@ function openEditor(card) {
       submitEditor(box);
     } else if (ev.key === 'Escape') {
       ev.preventDefault();
-      box.remove();
+      closeEditor(box);
     }
   });
   card.appendChild(box);
@@ -222,11 +222,19 @@ function closeEditors() {
   for (const box of document.querySelectorAll('.fix-editor')) box.remove();
 }
 
+// Closes one editor and gives the keyboard back to its card's ✎.
+function closeEditor(box) {
+  const card = box.closest('.chest-item');
+  box.remove();
+  const edit = card && card.querySelector('.fix-edit');
+  if (edit) edit.focus({ preventScroll: true });
+}
+
 function submitEditor(box) {
   const values = {};
   for (const input of box.querySelectorAll('.fix-in')) values[input.dataset.f] = input.value;
   const problem = saveCorrection(box.closest('.chest-item').dataset.key, values);
-  if (!problem) return;
+  if (!problem) return closeEditor(box); // the redraw carried it into the card drawn anew
   box.querySelector('.fix-err').textContent = problem.error || problem;
   for (const input of box.querySelectorAll('.fix-in')) input.classList.toggle('bad', input.dataset.f === problem.field);
   const bad = box.querySelector('.fix-in.bad');
@@ -239,9 +247,13 @@ function onCorrectionClick(event) {
   if (!card) return;
   event.stopPropagation();
   if (el.classList.contains('fix-edit')) openEditor(card);
-  else if (el.classList.contains('fix-cancel')) el.closest('.fix-editor').remove();
+  else if (el.classList.contains('fix-cancel')) closeEditor(el.closest('.fix-editor'));
   else if (el.classList.contains('fix-save')) submitEditor(el.closest('.fix-editor'));
-  else restoreOriginal(card.dataset.key);
+  else {
+    const box = el.closest('.fix-editor');
+    restoreOriginal(card.dataset.key);
+    closeEditor(box);
+  }
 }
 
 document.getElementById('chestList').addEventListener('click', onCorrectionClick);
@@ -430,4 +442,11 @@ function catalogueSection() {
     }
   });
   return box;
+}
+
+// Another window changed the stored corrections (sync.js): the page's catalogue follows, and the
+// tabs and the list once start-up has fixed what they draw.
+function reloadCorrections() {
+  applyCorrections();
+  if (storageKeyIsFixed) redrawCatalogue();
 }

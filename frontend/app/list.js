@@ -130,6 +130,7 @@ function renderList() {
   const data = progress.read();
   const prefix = currentMap + '_' + currentRoute + '_';
   const sizes = cardSizes(list, prefix);
+  const editor = editorInList(list);
   let html = '';
   const hint = ROUTE_HINTS[currentMap + '|' + currentRoute];
   if (hint) html += `<div class="route-hint">${esc(hint)}</div>`;
@@ -141,7 +142,7 @@ function renderList() {
     let cards = '', hidden = 0;
     entries.forEach((e, i) => {
       const key = prefix + i, done = data[key] === true;
-      if (done && hidesCard(key)) hidden++;
+      if (done && hidesCard(key) && !(editor && editor.key === key)) hidden++;
       else cards += cardHtml(e, i, key, done, sizes.get(key));
     });
     html += hiddenLineHtml(hidden, entries.length) + cards;
@@ -152,27 +153,82 @@ function renderList() {
   const focus = focusInList(list);
   list.innerHTML = html;
   if (offset > 0) showRealEnd(list, offset);
-  if (focus) focus();
+  if (editor) editor.put();
   showTabCounts(data);
   afterRouteDrawn(list, entries, data, prefix);
+  if (focus) focus();
 }
 
-// Where the focus is in the list, as a function that puts it back on the same control of the
-// same card once the list has been drawn anew (so Tab goes on from there, not from the top), or
-// null when the focus is elsewhere. A control disabled by the redraw (the copy buttons of a card
-// just finished) hands the focus to the next control of its card that takes it, else to the box.
+// The correction editor open on a card (corrections.js), as { key, put } that puts the same
+// editor, with what was typed in it, into the card drawn anew; null when none is open. A tick on
+// another card or another window's change redraws the list, and must not throw away a half-typed
+// correction (its card stays drawn also while finished cards are hidden). The fields not typed in
+// take the point's values as they are now, so that saving never writes back values another
+// window has replaced since the editor opened.
+function editorInList(list) {
+  const box = list.querySelector('.fix-editor');
+  const card = box && box.closest('.chest-item');
+  if (!card) return null;
+  const key = card.dataset.key;
+  return {
+    key,
+    put() {
+      const again = [...list.children].find((c) => c.dataset.key === key);
+      const at = again && entryAt(key);
+      if (!at) return; // the point is gone (another window took back the import that added it)
+      const e = MAPS[at.map][at.route][at.i];
+      for (const input of box.querySelectorAll('.fix-in')) {
+        const now = String(e[input.dataset.f] ?? '');
+        if (input.value === input.defaultValue) input.value = now;
+        input.defaultValue = now;
+      }
+      again.appendChild(box);
+    },
+  };
+}
+
+// Where the focus is in the list, as a function that puts it back once the list has been drawn
+// anew (so Tab goes on from there, not from the top), or null when the focus is elsewhere: on the
+// same control of the same card, the same control of the count line (by its id), the same spot
+// of the route map, the same field of the editor carried over. A control disabled by the redraw
+// (the copy buttons of a card just finished) hands the focus to the next control of its card that
+// takes it, else to the box; a card no longer drawn (finished while finished cards are hidden) to
+// the box of the card after it, else the one before it, else to 隐藏已完成.
 function focusInList(list) {
   const el = document.activeElement;
-  const item = el && list.contains(el) ? el.closest('.chest-item') : null;
+  if (!el || el === list || !list.contains(el)) return null;
+  const put = (to) => { if (to) to.focus({ preventScroll: true }); };
+  if (el.closest('.fix-editor')) {
+    const from = el.selectionStart, to = el.selectionEnd; // null on a button
+    return () => {
+      if (!el.isConnected) return;
+      put(el);
+      if (typeof from === 'number') el.setSelectionRange(from, to);
+    };
+  }
+  if (el.id) return () => put(document.getElementById(el.id));
+  if (el.classList.contains('map-dot')) {
+    const idx = el.dataset.idx;
+    return () => put([...list.querySelectorAll('.map-dot')].find((d) => d.dataset.idx === idx));
+  }
+  const item = el.closest('.chest-item');
   if (!item) return null;
   const at = [...item.querySelectorAll('input, button')].indexOf(el), key = item.dataset.key;
   return () => {
-    const card = [...list.children].find((c) => c.dataset.key === key);
-    if (!card) return;
+    const cards = [...list.children].filter((c) => c.classList.contains('chest-item'));
+    const card = cards.find((c) => c.dataset.key === key);
+    if (!card) return put(cardNear(cards, key) || document.getElementById('btnHideDone'));
     const controls = [...card.querySelectorAll('input, button')];
-    const to = controls.slice(Math.max(at, 0)).find((c) => !c.disabled) || controls[0];
-    if (to) to.focus({ preventScroll: true });
+    put(controls.slice(Math.max(at, 0)).find((c) => !c.disabled) || controls[0]);
   };
+}
+
+// The box of the card drawn after the point `key` names, else of the one before it.
+function cardNear(cards, key) {
+  const cut = key.lastIndexOf('_'), prefix = key.slice(0, cut + 1), i = Number(key.slice(cut + 1));
+  const position = (c) => (c.dataset.key.startsWith(prefix) ? Number(c.dataset.key.slice(prefix.length)) : NaN);
+  const card = cards.find((c) => position(c) > i) || cards.findLast((c) => position(c) < i);
+  return card && card.querySelector('.chest-check');
 }
 
 // A list too short for the offset it inherits is clamped to its end. That end is reckoned with

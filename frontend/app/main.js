@@ -6,5 +6,6 @@ progress.onChange(onProgressChange);
 document.getElementById('chestList').addEventListener('click', onListClick);
 document.getElementById('chestList').addEventListener('focusout', keepCardPainted);
 installRouteMap();
+installStorageSync();
 window.addEventListener('resize', refreshTabHints);
 init();

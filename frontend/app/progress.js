@@ -25,6 +25,9 @@
 //                                  or a reset replaces it, and the copy then no longer counts.
 //   progress.copied(key, held, axis, needed) → records axis in held (if still current) and marks
 //                                  key once every needed axis is in. → true when this completed it
+//   progress.follow(before, after) → another window changed the stored record from the text before
+//                                  to the text after (null: removed): the axes of every entry it
+//                                  unfinished go, all of them after a reset, as here.
 //   progress.onChange(fn)        → fn({ kind, keys, error }) after every change, saved or not:
 //                                  kind is 'mark' | 'unmark' | 'reset' | 'merge' | 'undo', keys
 //                                  the entry keys it touched (empty for a reset), error set when
@@ -135,6 +138,14 @@ const progress = (() => {
     axes: (key) => axCopied[key] || (axCopied[key] = new Set()),
     onChange(fn) {
       listeners.push(fn);
+    },
+    follow(before, after) {
+      if (after === null) {
+        axCopied = {};
+        return;
+      }
+      const was = parseRecord(before) || {}, now = parseRecord(after) || {};
+      for (const key of Object.keys(was)) if (was[key] === true && now[key] !== true) delete axCopied[key];
     },
 
     mark(key) {

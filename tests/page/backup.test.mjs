@@ -114,19 +114,20 @@ test('import merges into this copy\'s record, counts what is new and unknown, an
   const { page, close } = await ready({ storage: { chest_collected: JSON.stringify(NORMAL) } });
   assert.equal(await page.$eval('#btnUndoImport', (b) => b.disabled), true);
   await importFile(page, backup({
-    chest_collected: { '昆仑虚_路线一_1': true, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '将来的地图_路线_0': true, '昆仑虚_路线一_999': true },
+    chest_collected: { '昆仑虚_路线一_1': true, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '将来的地图_路线_0': true, '昆仑虚_路线一_228': true },
     chest_collected_portable: { '昆仑虚_路线一_4': true },
   }));
-  // A position past the route's end may be a point of a newer catalogue; a map never heard of is no point.
+  // A position past the route's end (up to 200 past it) may be a point of a newer catalogue; a map
+  // never heard of is no point.
   assert.deepEqual(await message(page), ['导入 4 条，新增 3 条（其中 1 条不在目录中，已保留）；1 条没有导入："将来的地图_路线_0"不是目录里的地图和路线', false]);
-  const merged = { ...NORMAL, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '昆仑虚_路线一_999': true };
+  const merged = { ...NORMAL, '昆仑虚_路线一_2': true, '昆仑虚_路线一_3': true, '昆仑虚_路线一_228': true };
   assert.deepEqual(await record(page), merged);
   assert.equal(await record(page, 'chest_collected_portable'), null, 'the other copy\'s record stays out');
   assert.deepEqual(await doneCards(page), ['昆仑虚_路线一_0', '昆仑虚_路线一_1', '昆仑虚_路线一_2', '昆仑虚_路线一_3'], 'the list is redrawn');
   assert.equal(await page.$eval('#routeTabs .route-tab.active', (t) => t.dataset.count), '4/29', 'so are the counts');
   assert.equal(await page.$eval('#btnUndoImport', (b) => b.disabled), false);
   assert.deepEqual(JSON.parse((await storage(page)).chest_collected_before_import), {
-    before: NORMAL, added: ['昆仑虚_路线一_2', '昆仑虚_路线一_3', '昆仑虚_路线一_999'],
+    before: NORMAL, added: ['昆仑虚_路线一_2', '昆仑虚_路线一_3', '昆仑虚_路线一_228'],
   });
 
   // Changes after the import stay: an untick of an imported point, a tick of another one.
@@ -176,4 +177,83 @@ test('an exported file imports into an empty profile with every mark back', asyn
   assert.deepEqual(await message(fresh.page), ['导入 2 条，新增 2 条；1 条没有导入："旧地图_路线_3"不是目录里的地图和路线', false]);
   assert.deepEqual(await record(fresh.page), { '昆仑虚_路线一_0': true, '昆仑虚_路线一_1': true }, 'every mark of a point');
   await fresh.close();
+});
+
+// The file the fake host was asked to save last.
+const savedText = async (page) => {
+  await page.evaluate(() => { window.__calls = []; document.getElementById('backupMsg').textContent = ''; });
+  await page.click('#btnExport');
+  await page.waitForFunction(() => document.getElementById('backupMsg').textContent !== '');
+  return (await page.evaluate(() => window.__calls.find((c) => c[0] === 'save_file')))[1].text;
+};
+// Every entry key an import keeps with the built-in catalogue: each route's points and the 200
+// positions after its end.
+const keptKeys = (page) => page.evaluate(() => Object.entries(MAPS).flatMap(([map, routes]) =>
+  Object.entries(routes).flatMap(([route, es]) => Array.from({ length: es.length + 200 }, (_, i) => `${map}_${route}_${i}`))));
+const farKeys = (n) => Array.from({ length: n }, (_, i) => `昆仑虚_路线一_${1000 + i}`);
+
+test('marks far past a route\'s end are refused and counted; the export after the import is taken back', async () => {
+  const { page, close } = await ready({ bridge: { answers: { save_file: '/tmp/p.json' } } });
+  const file = backup({ chest_collected: Object.fromEntries(['昆仑虚_路线一_0', '昆仑虚_路线一_228', ...farKeys(30000)].map((k) => [k, true])) });
+  assert.ok(Buffer.byteLength(file) < 1024 * 1024, 'the file itself is taken');
+  await importFile(page, file);
+  assert.deepEqual(await message(page), ['导入 2 条，新增 2 条（其中 1 条不在目录中，已保留）；30000 条没有导入："昆仑虚_路线一_1000"离路线末尾超过 200 个位置，等', false]);
+  assert.deepEqual(await record(page), { '昆仑虚_路线一_0': true, '昆仑虚_路线一_228': true });
+  const text = await savedText(page);
+  await close();
+  const fresh = await ready();
+  await importFile(fresh.page, text);
+  assert.deepEqual(await message(fresh.page), ['导入 2 条，新增 2 条（其中 1 条不在目录中，已保留）', false]);
+  await fresh.close();
+});
+
+test('filled to every bound, the largest export the page writes is taken back whole', async () => {
+  // Both records hold every mark an import keeps, and far more that none keeps (as a record an
+  // older version filled from a file of made-up positions does); both copies' unreadable texts
+  // were kept aside, each as long as an export writes one.
+  const probe = await ready();
+  const kept = await keptKeys(probe.page);
+  await probe.close();
+  const others = [...farKeys(30000), ...Array.from({ length: 500 }, (_, i) => `将来的地图_将来的路线_${i}`)];
+  const full = JSON.stringify(Object.fromEntries([...kept, ...others].map((k) => [k, true])));
+  const aside = 'x'.repeat(64 * 1024 - 2); // 64 KiB with its quotes
+  const { page, close } = await ready({
+    bridge: { answers: { save_file: '/tmp/p.json' } },
+    storage: { chest_collected: full, chest_collected_portable: full, chest_collected_unreadable: aside, chest_collected_portable_unreadable: aside },
+  });
+  const text = await savedText(page);
+  const [said] = await message(page);
+  const doc = JSON.parse(text);
+  const written = Object.keys(doc.records.chest_collected);
+  const left = kept.length + others.length - written.length;
+  assert.ok(left > 29000, `${left} left out`);
+  assert.equal(said, `已导出到 /tmp/p.json；另有 ${2 * left} 条无法导入的记录没有写入`);
+  assert.deepEqual(written.slice(0, kept.length), kept, 'every mark an import keeps, then others while they fit');
+  assert.deepEqual(doc.unreadable, { chest_collected_unreadable: aside, chest_collected_portable_unreadable: aside });
+  // The page reckons the largest file it can write, and this one comes close to it.
+  const size = Buffer.byteLength(text), largest = await page.evaluate(() => largestBackupBytes());
+  assert.ok(size <= largest && size > 0.97 * largest, `${size} bytes of at most ${largest}`);
+  await close();
+
+  const fresh = await ready();
+  await importFile(fresh.page, text);
+  const [imported, bad] = await message(fresh.page);
+  assert.equal(bad, false, imported);
+  assert.match(imported, new RegExp(`^导入 ${kept.length} 条，新增 ${kept.length} 条（其中 ${kept.length - 1533} 条不在目录中，已保留）；${written.length - kept.length} 条没有导入：`));
+  assert.equal(Object.keys(await record(fresh.page)).length, kept.length);
+  // One byte more than the largest export is refused, with the bound in its words.
+  await fresh.page.evaluate(() => { document.getElementById('backupMsg').textContent = ''; });
+  await importFile(fresh.page, ' '.repeat(1024 * 1024 + 1));
+  assert.deepEqual(await message(fresh.page), ['文件有 1048577 字节，进度文件不会超过 1 MiB', true]);
+  await fresh.close();
+});
+
+test('an unreadable text too long for the file is left out, and the player is told', async () => {
+  const long = '{"昆仑虚_路线一_0":true,' + '"x":1,'.repeat(11000); // 64 KiB and a few bytes
+  const { page, close } = await ready({ bridge: { answers: { save_file: '/tmp/p.json' } }, storage: { chest_collected_portable: long } });
+  const doc = JSON.parse(await savedText(page));
+  assert.deepEqual(await message(page), ['已导出到 /tmp/p.json；1 段无法读取的旧记录超过 64 KiB，没有写入', false]);
+  assert.deepEqual(doc.records, { chest_collected: null, chest_collected_portable: null });
+  assert.equal(doc.unreadable, undefined);
+  await close();
 });

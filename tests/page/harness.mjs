@@ -111,11 +111,15 @@ function fakeBridge(config) {
 // ownContext: a browser context of the page's own, for a test that changes the context (its
 // routes, permissions) or installs the clock (a context's); also taken while another page of the
 // shared context is open, as the two would share storage.
-export async function openPage({ bridge = {}, storage = {}, viewport = { width: 500, height: 600 }, html, clock = false, drawn = true, ownContext = false } = {}) {
-  const own = ownContext || clock || sharedOpen > 0;
-  const context = own ? await (await browser()).newContext({ viewport, deviceScaleFactor: 1 }) : await sharedContext();
+// sameStorageAs: a page opened before (with ownContext); this one opens beside it in its context,
+// as a second window of the program on the same storage (storage is then not seeded).
+export async function openPage({ bridge = {}, storage = {}, viewport = { width: 500, height: 600 }, html, clock = false, drawn = true, ownContext = false, sameStorageAs } = {}) {
+  const beside = !!sameStorageAs;
+  const own = !beside && (ownContext || clock || sharedOpen > 0);
+  const context = beside ? sameStorageAs.context : own ? await (await browser()).newContext({ viewport, deviceScaleFactor: 1 }) : await sharedContext();
   const page = await context.newPage();
-  if (!own) {
+  if (beside) await page.setViewportSize(viewport);
+  else if (!own) {
     sharedOpen++;
     await page.setViewportSize(viewport);
   }
@@ -130,7 +134,7 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
   });
   if (clock) await page.clock.install();
   // On the tab's first load only: a reload keeps what the page stored, as in the host.
-  await page.addInitScript((items) => {
+  if (!beside) await page.addInitScript((items) => {
     if (sessionStorage.getItem('__seeded')) return;
     sessionStorage.setItem('__seeded', '1');
     localStorage.clear(); // what an earlier page of the shared context left
@@ -146,6 +150,7 @@ export async function openPage({ bridge = {}, storage = {}, viewport = { width: 
   const close = async () => {
     if (closed) return;
     closed = true;
+    if (beside) return page.close();
     if (own) return context.close();
     sharedOpen--;
     return page.close();

@@ -111,3 +111,105 @@ test('every control has a name: boxes "#N 完成", the cross "关闭", title-bar
   assert.equal(await page.getByRole('dialog', { name: '关于' }).count(), 1);
   await close();
 });
+
+const activeId = (page) => page.evaluate(() => document.activeElement.id);
+
+test('Enter or Space on 地图/列表 and 隐藏已完成 keeps the focus on the control', async () => {
+  const { page, close } = await ready();
+  // [control, key, what it shows afterwards]
+  const cases = [
+    ['btnView', 'Enter', () => page.$eval('#btnView', (b) => [b.textContent, !!document.querySelector('.route-map')]), ['列表', true]],
+    ['btnView', 'Space', () => page.$eval('#btnView', (b) => [b.textContent, !!document.querySelector('.route-map')]), ['地图', false]],
+    ['btnHideDone', 'Enter', () => page.$eval('#btnHideDone', (b) => b.getAttribute('aria-pressed')), 'true'],
+    ['btnHideDone', 'Space', () => page.$eval('#btnHideDone', (b) => b.getAttribute('aria-pressed')), 'false'],
+  ];
+  for (const [id, key, shown, want] of cases) {
+    await page.focus('#' + id);
+    await press(page, key);
+    assert.deepEqual(await shown(), want, `${id} ${key}`);
+    assert.equal(await activeId(page), id, `${id} ${key} keeps the focus`);
+    if (id !== 'btnView' || key !== 'Enter') continue;
+    // On the map, a spot with the keyboard keeps it through a redraw (a tick in another window).
+    await page.locator('.map-dot').nth(3).focus();
+    await page.evaluate(() => toggleCollect('昆仑虚_路线一_0', true));
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.label), '#4');
+    await page.focus('#btnView');
+  }
+  // Tab goes on from there: from 隐藏已完成 to 地图, then into the first card.
+  await press(page, 'Tab');
+  assert.equal(await activeId(page), 'btnView');
+  await press(page, 'Tab');
+  assert.deepEqual(await focused(page), ['昆仑虚_路线一_0', 'box']);
+  await close();
+});
+
+test('with finished cards hidden, a card finished from the keyboard gives the focus to the next card', async () => {
+  const { page, close } = await ready({ storage: { ui_hide_done: '1' } });
+  const box = (n) => page.locator(`.chest-item[data-key="昆仑虚_路线一_${n - 1}"] .chest-check`);
+  await box(3).focus();
+  await press(page, 'Space');
+  assert.equal(await page.locator('.chest-item[data-key="昆仑虚_路线一_2"]').count(), 0, '#3 is hidden');
+  assert.deepEqual(await focused(page), ['昆仑虚_路线一_3', 'box'], "on #4's box");
+  await press(page, 'Tab');
+  assert.deepEqual(await focused(page), ['昆仑虚_路线一_3', 'X:254'], 'Tab goes on from there');
+  // Copying X and Y finishes #4 as well: on to #5.
+  await press(page, 'Enter', 'Tab', 'Enter');
+  await page.waitForFunction(() => !document.querySelector('.chest-item[data-key="昆仑虚_路线一_3"]'));
+  assert.deepEqual(await focused(page), ['昆仑虚_路线一_4', 'box']);
+  // The last card hands the focus back to the one before it.
+  await box(29).focus();
+  await press(page, 'Space');
+  assert.deepEqual(await focused(page), ['昆仑虚_路线一_27', 'box']);
+  await close();
+});
+
+test('Esc, 取消, 保存 and 恢复原值 in the editor give the focus back to its ✎', async () => {
+  const { page, close } = await ready();
+  const open = async () => {
+    await page.locator('.chest-item').nth(1).locator('.fix-edit').focus();
+    await press(page, 'Enter');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.f), 'x', 'the editor takes the focus');
+  };
+  const back = ['昆仑虚_路线一_1', '校正坐标'];
+  await open();
+  await press(page, 'Escape');
+  assert.deepEqual(await focused(page), back, 'Esc');
+  await open();
+  await page.focus('.fix-cancel');
+  await press(page, 'Enter');
+  assert.deepEqual(await focused(page), back, '取消');
+  await open();
+  await press(page, 'Control+a', '9', '0', '1', 'Enter');
+  assert.equal(await page.locator('.chest-item').nth(1).locator('.fix-badge').count(), 1, 'saved');
+  assert.deepEqual(await focused(page), back, 'Enter saves');
+  await open();
+  await page.focus('.fix-restore');
+  await press(page, 'Enter');
+  assert.equal(await page.locator('.chest-item').nth(1).locator('.fix-badge').count(), 0, 'restored');
+  assert.deepEqual(await focused(page), back, '恢复原值');
+  assert.equal(await page.locator('.fix-editor').count(), 0);
+  await close();
+});
+
+test('a redraw while the editor is open keeps it, what was typed in it and where the caret was', async () => {
+  const { page, close } = await ready({ storage: { ui_hide_done: '1' } });
+  const editor = page.locator('.chest-item[data-key="昆仑虚_路线一_1"] .fix-editor');
+  await page.locator('.chest-item').nth(1).hover();
+  await page.locator('.chest-item').nth(1).locator('.fix-edit').click();
+  await press(page, 'Control+a', '1', '2');
+  // A redraw from elsewhere while typing (a tick that another window makes draws the same way).
+  await page.evaluate(() => toggleCollect('昆仑虚_路线一_5', true));
+  assert.equal(await editor.count(), 1);
+  await press(page, '3');
+  assert.equal(await editor.locator('[data-f="x"]').inputValue(), '123', 'typing goes on where it was');
+  // A tick of another card with the mouse; then of the edited card itself, which stays drawn
+  // with its editor although finished cards are hidden.
+  await page.locator('.chest-item[data-key="昆仑虚_路线一_3"] .chest-check').click();
+  await page.locator('.chest-item[data-key="昆仑虚_路线一_1"] .chest-check').click();
+  assert.equal(await editor.count(), 1);
+  assert.equal(await editor.locator('[data-f="x"]').inputValue(), '123');
+  await editor.locator('[data-f="x"]').press('Enter');
+  assert.equal(await page.locator('.fix-editor').count(), 0);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('catalogue_corrections')).maps['昆仑虚']['路线一'][1].x), 123);
+  await close();
+});

@@ -154,9 +154,11 @@ test('an unreadable record is kept aside once before it is replaced, and goes in
 });
 
 test('an import stores only keys that can name a point, and counts only those', async () => {
-  // [key, stored]: a known map and route and a whole position in plain decimal; past the end is fine.
+  // [key, stored]: a known map and route and a whole position in plain decimal; past the end up to
+  // 200 positions (昆仑虚/路线一 has 29 points, 南海/图鉴 64).
   const keys = [
-    ['昆仑虚_路线一_5', true], ['昆仑虚_路线一_28', true], ['昆仑虚_路线一_29', true], ['南海_图鉴_100000', true],
+    ['昆仑虚_路线一_5', true], ['昆仑虚_路线一_28', true], ['昆仑虚_路线一_29', true], ['南海_图鉴_263', true],
+    ['南海_图鉴_264', false], ['昆仑虚_路线一_100000', false],
     ['昆仑虚_路线一_05', false], ['昆仑虚_路线一_1.5', false], ['昆仑虚_路线一_-1', false], ['昆仑虚_路线一_', false],
     ['昆仑虚_路线一_1e3', false], ['昆仑虚_路线九_0', false], ['昆仑虚_0', false], ['x', false], ['', false],
     ['__proto__', false], ['昆仑虚_路线一_99999999999999999999', false],
@@ -166,7 +168,8 @@ test('an import stores only keys that can name a point, and counts only those', 
   for (const [key] of keys) Object.defineProperty(file.records.chest_collected, key, { value: true, enumerable: true });
   const [text, bad] = await importFile(page, JSON.stringify(file));
   assert.equal(bad, false);
-  assert.equal(text, '导入 4 条，新增 4 条（其中 2 条不在目录中，已保留）；11 条没有导入："昆仑虚_路线一_05"位置不是整数，等');
+  assert.equal(text, '导入 4 条，新增 4 条（其中 2 条不在目录中，已保留）；13 条没有导入：' +
+    '"南海_图鉴_264"离路线末尾超过 200 个位置等 2 条，"昆仑虚_路线一_05"位置不是整数等 6 条，"昆仑虚_路线九_0"不是目录里的地图和路线等 5 条');
   assert.deepEqual(Object.keys(await record(page)).sort(), keys.filter((k) => k[1]).map((k) => k[0]).sort());
   assert.deepEqual(await page.$$eval('.chest-item.collected', (cs) => cs.map((c) => c.dataset.key)), ['昆仑虚_路线一_5', '昆仑虚_路线一_28']);
   // A file of refused keys alone stores nothing and names the reason.
