@@ -59,7 +59,8 @@ std::string clipboard_format_name(UINT format) {
         default: break;
     }
     wchar_t name[256];
-    if (const int n = GetClipboardFormatNameW(format, name, 256); n > 0) return to_utf8(std::wstring_view(name, n));
+    if (const int n = GetClipboardFormatNameW(format, name, 256); n > 0)
+        return to_utf8(std::wstring_view(name, n));
     return "#" + std::to_string(format);
 }
 
