@@ -133,22 +133,27 @@ TEST(PlatformErrors, TheSystemsWordsAreCarriedAndEachKindReadsDifferently) {
         {clipboard_error_text({.kind = CK::format_refused, .format = 49161}), {"49161"}},
         {window_error_text({.kind = WindowError::Kind::size_out_of_range, .width = 40000, .height = 0.5}),
          {"40000", "0.5"}},
-        {window_error_text({WindowError::Kind::system, 0, 0, "SetWindowPos", 1400}), {"SetWindowPos", "1400"}},
+        {window_error_text({WindowError::Kind::system, 0, 0, "SetWindowPos", 1400}),
+         {"SetWindowPos", "1400"}},
         {link_error_text({LinkError::Kind::launch_failed, -7}), {"-7"}},
-        {save_dialog_error_text({SaveDialogError::Kind::system, "IFileSaveDialog::Show", "失败 (0x80004005)"}),
+        {save_dialog_error_text(
+             {SaveDialogError::Kind::system, "IFileSaveDialog::Show", "失败 (0x80004005)"}),
          {"IFileSaveDialog::Show", "失败 (0x80004005)"}},
-        {file_write_error_text({FileWriteError::Kind::system, "No space left on device"}), {"No space left on device"}},
+        {file_write_error_text({FileWriteError::Kind::system, "No space left on device"}),
+         {"No space left on device"}},
         {file_read_error_text({FileReadError::Kind::too_large, 65536, {}}), {"65536"}},
         {file_read_error_text({FileReadError::Kind::missing, 0, "No such file or directory"}),
          {"No such file or directory"}},
-        {hotkey_grab_error_text({HotkeyGrabError::Kind::taken, "BadAccess (attempt to access private resource denied)"}),
+        {hotkey_grab_error_text(
+             {HotkeyGrabError::Kind::taken, "BadAccess (attempt to access private resource denied)"}),
          {"BadAccess (attempt to access private resource denied)"}},
         {hotkey_grab_error_text({HotkeyGrabError::Kind::x_error, "BadValue"}), {"BadValue"}},
         {hotkey_grab_error_text({HotkeyGrabError::Kind::system, "热键已被注册。 (0x00000581)"}),
          {"热键已被注册。 (0x00000581)"}},
     };
     for (const auto& [text, parts] : carried)
-        for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << text << " lacks " << part;
+        for (const std::string& part : parts)
+            EXPECT_NE(text.find(part), std::string::npos) << text << " lacks " << part;
 
     const std::string fixed[] = {
         clipboard_error_text({.kind = CK::busy}),
@@ -166,7 +171,8 @@ TEST(PlatformErrors, TheSystemsWordsAreCarriedAndEachKindReadsDifferently) {
     }
     EXPECT_EQ(distinct.size(), std::size(fixed)) << "two kinds read alike";
     // Words a kind fixes are its own: what the system passed along for it is not shown.
-    EXPECT_EQ(file_write_error_text({FileWriteError::Kind::not_regular, "ignored"}).find("ignored"), std::string::npos);
+    EXPECT_EQ(file_write_error_text({FileWriteError::Kind::not_regular, "ignored"}).find("ignored"),
+              std::string::npos);
     // The page's copy gets advice to try again; the self-check's own reading states a finding.
     const std::string busy_copy = clipboard_error_text({.kind = CK::busy});
     const std::string busy_check = clipboard_check_error_text({.kind = CK::busy});
