@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Static checks: the C++ style (clang-format) of every C++ file we own, the analysis checks
 # (clang-tidy, .clang-tidy) of src/ and tools/ on the native build's compile commands, a reason on
-# every clang-tidy suppression there, and eslint on the page's scripts and the JavaScript tests.
+# every clang-tidy suppression there, eslint on the page's scripts and the JavaScript tests, and
+# the docs against the tree (tools/check_docs.mjs).
 # Fails on any difference, warning or finding.
 #   lint.sh [--fast | --tidy] [native build dir] [Windows build dir]
 #   (default build/ and build-windows/; the native one must have been configured, e.g.
 #   `cmake --preset dev`; the Windows sources are checked when the other has been too).
 #   --fast runs only the checks that take seconds (clang-format, the suppressions' reasons,
-#   eslint); --tidy only clang-tidy, which takes minutes.
+#   eslint, the docs); --tidy only clang-tidy, which takes minutes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 fast=1 tidy=1
@@ -33,6 +34,9 @@ if [ $fast = 1 ]; then
 
   echo "eslint: the page's scripts, the JavaScript tests, benchmarks and tools"
   npx --no-install eslint --max-warnings 0 . || failed=1
+
+  echo "docs: every path they write exists, every source file is in docs/architecture.md's file map"
+  node tools/check_docs.mjs || failed=1
 fi
 [ $tidy = 1 ] || exit $failed
 

@@ -23,9 +23,16 @@ node_tests() {
     # A test that hangs (a window that never comes) fails after two minutes instead of
     # holding the command until CI gives up on it.
     node --test --test-concurrency=1 --test-timeout=120000 "$@"
-  else # node 18 (Debian 12's) has no --test-concurrency
-    local f ok=0
-    for f in $(find "$@" -name '*.test.mjs' | sort); do node --test "$f" || ok=1; done
+  else # node 18 (Debian 12's) has neither --test-concurrency nor --test-timeout
+    # Each file runs one at a time and is ended after ten minutes, so a hung window fails its
+    # file instead of holding the command until CI gives up on it.
+    local f rc ok=0
+    for f in $(find "$@" -name '*.test.mjs' | sort); do
+      timeout --kill-after=10 600 node --test "$f"
+      rc=$?
+      [ $rc = 0 ] || ok=1
+      case $rc in 124 | 137) echo "$f: ended after 600 s" ;; esac
+    done
     return $ok
   fi
 }

@@ -275,11 +275,6 @@ std::string window_error_text(const WindowError& error) {
     return call_failed_with_code(error.call, error.code);
 }
 
-std::string thread_start_error_text(const ThreadStartError& error) {
-    if (!error.system_text.empty()) return error.system_text;
-    return call_failed_with_code(error.call, error.code);
-}
-
 std::string save_dialog_failed(std::string_view why) { return "无法打开保存窗口：" + std::string(why); }
 
 std::string save_failed(std::string_view why) { return "保存失败：" + std::string(why); }

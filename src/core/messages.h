@@ -147,7 +147,6 @@ std::string window_error_text(const WindowError& error);
 std::string window_size_out_of_range(double width, double height);
 // "SetWindowPos failed with error 5": a call that gave only an error code.
 std::string call_failed_with_code(std::string_view call, unsigned long code);
-std::string thread_start_error_text(const ThreadStartError& error);
 
 // --- files ----------------------------------------------------------------------------------------
 // Why a file could not be read: the OS's own words, or what this program refused.

@@ -72,10 +72,6 @@ public:
     // it what the crash report needs to run there even after a stack overflow (an alternate
     // signal stack on Linux, a stack guarantee on Windows).
     virtual void enter_host_thread(const char* name) = 0;
-    // Runs `fn` on a new host thread (entered as "host-worker") with the given stack size and
-    // waits for it.
-    [[nodiscard]] virtual std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
-                                                                                 std::size_t stack_bytes) = 0;
 };
 
 // The platform of this process, registered once at start; the fatal report, the crash

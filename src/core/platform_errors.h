@@ -25,14 +25,6 @@ struct FileWriteError {
     std::string system_text{};  // system: the OS's own words
 };
 
-// Why run_on_big_stack could not start its thread (thread_start_error_text): the OS's words
-// when it gave them, else the call and its error code.
-struct ThreadStartError {
-    std::string call{};
-    unsigned long code = 0;
-    std::string system_text{};
-};
-
 // Why the clipboard could not be written, read or emptied (clipboard_error_text).
 struct ClipboardError {
     enum class Kind {

@@ -22,6 +22,47 @@ template <class T>
     return GObjectPtr<T>(object);
 }
 
+// Owners for GLib's plain allocations and boxed values: a string or array from g_malloc, an
+// error, bytes, a parsed URI.
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+template <class T = gchar>
+using GFreePtr = std::unique_ptr<T, GFree>;
+struct GErrorFree {
+    void operator()(GError* e) const {
+        if (e) g_error_free(e);
+    }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+struct GBytesUnref {
+    void operator()(GBytes* b) const {
+        if (b) g_bytes_unref(b);
+    }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+struct GUriUnref {
+    void operator()(GUri* u) const {
+        if (u) g_uri_unref(u);
+    }
+};
+using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
+
+// A GError out-parameter that owns what the call left in it.
+class GErrorOut {
+public:
+    GErrorOut() = default;
+    ~GErrorOut() { GErrorFree{}(error_); }
+    GErrorOut(const GErrorOut&) = delete;
+    GErrorOut& operator=(const GErrorOut&) = delete;
+    [[nodiscard]] GError** out() { return &error_; }
+    [[nodiscard]] const GError* get() const { return error_; }
+    explicit operator bool() const { return error_ != nullptr; }
+
+private:
+    GError* error_ = nullptr;
+};
+
 template <class T>
 void delete_owned(gpointer data) {
     delete static_cast<T*>(data);

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/product.h"
+#include "linux/glib_ptr.h"
 
 namespace tarrowin {
 namespace {
@@ -35,10 +36,6 @@ void add_filters(GtkFileChooser* chooser, const std::string& name) {
     gtk_file_chooser_add_filter(chooser, all);
 }
 
-struct GFreeDeleter {
-    void operator()(char* p) const { g_free(p); }
-};
-
 }  // namespace
 
 SaveChoice run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request) {
@@ -65,8 +62,7 @@ SaveChoice run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request) 
     // answers GTK_RESPONSE_NONE.
     g_object_ref(dialog);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    std::unique_ptr<char, GFreeDeleter> path(
-        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(chooser) : nullptr);
+    GFreePtr<char> path(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(chooser) : nullptr);
     gtk_widget_destroy(dialog);
     g_object_unref(dialog);
     if (!path) return std::optional<std::string>();

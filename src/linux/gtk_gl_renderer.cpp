@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "linux/glib_ptr.h"
+
 namespace tarrowin {
 
 bool gpu_device_available() {
@@ -31,16 +33,14 @@ std::optional<std::string> gl_renderer_of_screen(GdkScreen* screen) {
         gtk_widget_destroy(probe);
         return std::nullopt;
     }
-    GError* error = nullptr;
-    GdkGLContext* context = gdk_window_create_gl_context(gdk_window, &error);
+    GErrorOut error;
+    const auto context = adopt_object(gdk_window_create_gl_context(gdk_window, error.out()));
     std::optional<std::string> name;
-    if (context && gdk_gl_context_realize(context, &error)) {
-        gdk_gl_context_make_current(context);
+    if (context && gdk_gl_context_realize(context.get(), error.out())) {
+        gdk_gl_context_make_current(context.get());
         if (const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name = text;
         gdk_gl_context_clear_current();
     }
-    if (error) g_error_free(error);
-    if (context) g_object_unref(context);
     gtk_widget_destroy(probe);
     return name;
 }

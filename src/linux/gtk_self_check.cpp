@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "linux/glib_ptr.h"
 #include "linux/gtk_window.h"
 
 #ifdef GDK_WINDOWING_X11  // defined by GTK's headers above
@@ -81,16 +82,11 @@ std::expected<ClipboardContents, ClipboardError> GtkCommandHost::read_clipboard(
     GdkAtom* targets = nullptr;
     gint n = 0;
     if (gtk_clipboard_wait_for_targets(cb, &targets, &n)) {
-        const std::unique_ptr<GdkAtom, decltype(&g_free)> owned(targets, g_free);
-        for (gint i = 0; i < n; ++i) {
-            const std::unique_ptr<gchar, decltype(&g_free)> name(gdk_atom_name(targets[i]), g_free);
-            if (name) c.formats.emplace_back(name.get());
-        }
+        const GFreePtr<GdkAtom> owned(targets);
+        for (gint i = 0; i < n; ++i)
+            if (const GFreePtr<gchar> name{gdk_atom_name(targets[i])}) c.formats.emplace_back(name.get());
     }
-    if (gchar* text = gtk_clipboard_wait_for_text(cb)) {
-        c.text = text;
-        g_free(text);
-    }
+    if (const GFreePtr<gchar> text{gtk_clipboard_wait_for_text(cb)}) c.text = text.get();
     return c;
 }
 

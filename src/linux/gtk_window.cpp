@@ -56,10 +56,9 @@ std::expected<void, LinkError> GtkCommandHost::open_url(const std::string& url) 
     if (!url_scheme_allowed(url)) return std::unexpected(LinkError{.kind = LinkError::Kind::scheme_refused});
     const auto context = adopt_object(g_app_launch_context_new());
     give_back_engine_environment(context.get());
-    GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(url.c_str(), context.get(), &error)) return {};
-    const int code = error ? error->code : -1;
-    g_clear_error(&error);
+    GErrorOut error;
+    if (g_app_info_launch_default_for_uri(url.c_str(), context.get(), error.out())) return {};
+    const int code = error ? error.get()->code : -1;
     return std::unexpected(LinkError{LinkError::Kind::launch_failed, code});
 }
 

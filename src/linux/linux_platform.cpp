@@ -124,34 +124,6 @@ void LinuxPlatform::enter_host_thread(const char* name) {
     use_alt_signal_stack_on_this_thread();
 }
 
-std::expected<void, ThreadStartError> LinuxPlatform::run_on_big_stack(void (*fn)(void*), void* arg,
-                                                                      std::size_t stack_bytes) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    int rc = pthread_attr_setstacksize(&attr, stack_bytes);
-    pthread_t thread{};
-    struct Job {
-        void (*fn)(void*);
-        void* arg;
-    } job{fn, arg};
-    if (rc == 0)
-        rc = pthread_create(
-            &thread, &attr,
-            +[](void* p) -> void* {
-                auto* j = static_cast<Job*>(p);
-                platform().enter_host_thread("host-worker");
-                j->fn(j->arg);
-                return nullptr;
-            },
-            &job);
-    pthread_attr_destroy(&attr);
-    if (rc != 0)
-        return std::unexpected(
-            ThreadStartError{.code = static_cast<unsigned long>(rc), .system_text = std::strerror(rc)});
-    pthread_join(thread, nullptr);
-    return {};
-}
-
 int linux_main(const Dispatcher& dispatch, AssetTable assets) {
     trace_startup("main entered");
     static LinuxPlatform platform;

@@ -140,23 +140,22 @@ std::string user_dir(const char* xdg_var, const char* fallback) {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
     std::optional<AssetResponse> r;
-    if (uri && g_strcmp0(g_uri_get_host(uri), "app") == 0)
-        r = serve_request(shell->config->assets, shell->config->policy, g_uri_get_path(uri));
-    if (uri) g_uri_unref(uri);
+    if (const GUriPtr uri{
+            g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr)};
+        uri && g_strcmp0(g_uri_get_host(uri.get()), "app") == 0)
+        r = serve_request(shell->config->assets, shell->config->policy, g_uri_get_path(uri.get()));
     if (!r) {
-        GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-        webkit_uri_scheme_request_finish_error(request, e);
-        g_error_free(e);
+        const GErrorPtr e{g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found")};
+        webkit_uri_scheme_request_finish_error(request, e.get());
         return;
     }
     auto body = std::make_unique<std::string>(std::move(r->body));
     const gsize size = body->size();
     const char* bytes_at = body->data();
-    GBytes* bytes = g_bytes_new_with_free_func(bytes_at, size, delete_owned<std::string>, body.release());
-    const auto stream = adopt_object(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);  // the stream holds it
+    const GBytesPtr bytes{
+        g_bytes_new_with_free_func(bytes_at, size, delete_owned<std::string>, body.release())};
+    const auto stream = adopt_object(g_memory_input_stream_new_from_bytes(bytes.get()));  // holds its own ref
     const auto response =
         adopt_object(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     webkit_uri_scheme_response_set_content_type(response.get(), r->content_type.c_str());
@@ -214,10 +213,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     keep_crash_handlers_on_alt_stack();
-    char* raw = jsc_value_to_string(value);
-    auto pending = std::make_unique<PendingMessage>(shell, raw ? raw : "", from_own_origin(shell->main.view),
-                                                    value, reply, shell->messages.document());
-    g_free(raw);
+    const GFreePtr<char> raw{jsc_value_to_string(value)};
+    auto pending =
+        std::make_unique<PendingMessage>(shell, raw ? raw.get() : "", from_own_origin(shell->main.view),
+                                         value, reply, shell->messages.document());
     run_once_idle(std::move(pending), answer_message, G_PRIORITY_DEFAULT);
     return TRUE;
 }

@@ -160,25 +160,4 @@ void Win32Platform::enter_host_thread(const char* name) {
             fn(GetCurrentThread(), to_wide(name).c_str());
 }
 
-std::expected<void, ThreadStartError> Win32Platform::run_on_big_stack(void (*fn)(void*), void* arg,
-                                                                      std::size_t stack_bytes) {
-    struct Job {
-        void (*fn)(void*);
-        void* arg;
-    } job{fn, arg};
-    HANDLE t = CreateThread(
-        nullptr, stack_bytes,
-        [](void* p) -> DWORD {
-            auto* j = static_cast<Job*>(p);
-            platform().enter_host_thread("host-worker");
-            j->fn(j->arg);
-            return 0;
-        },
-        &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!t) return std::unexpected(ThreadStartError{.call = "CreateThread", .code = GetLastError()});
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
-    return {};
-}
-
 }  // namespace tarrowin

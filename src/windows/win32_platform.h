@@ -31,8 +31,6 @@ public:
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
     void enter_host_thread(const char* name) override;
-    std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
-                                                           std::size_t stack_bytes) override;
 };
 
 // Stack kept for the crash filter on every host thread after a stack overflow.

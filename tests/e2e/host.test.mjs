@@ -58,13 +58,10 @@ test('main window, log, bridge and policy inside the real web view', async () =>
     closeByWindowManager();
     assert.deepEqual(await run.exited, { code: 0, signal: null });
     const lines = run.logLines();
-    assert.deepEqual(lines.slice(0, 4), [
-      '================ 程序启动 ================',
-      'exe = ' + run.path,
-      lines[2],
-      '日志 = ' + run.log,
-    ]);
+    assert.equal(lines[0], '================ 程序启动 ================');
+    assert.equal(lines[1], 'exe = ' + run.path);
     assert.match(lines[2], /^WebKitGTK = 2\.\d+\.\d+$/);
+    assert.equal(lines[3], '日志 = ' + run.log);
     assert.match(lines[4], /^图形渲染器 = .+（.+）$/);
     assert.deepEqual(lines.slice(5), [
       '全局热键已注册：Ctrl+Alt+H 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关',

@@ -1,6 +1,8 @@
 // Entry of the probe build: the Linux host with a dispatcher that adds, in front of the shipped
 // commands, the fault triggers that let the end-to-end tests provoke the failure routes of a
 // running host. The page calls "probe_fault"; TARROWIN_PROBE_FAULT says which fault it gets.
+#include <pthread.h>
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -48,9 +50,21 @@ CommandReply probe_dispatch(std::string_view name, const nlohmann::json& args, C
         g_overflow_floor = 0;  // never reached on the way up from 1
         overflow(1);
     } else if (fault == "thread-stack-overflow") {
-        // On a thread the host starts, with a small stack of its own.
-        (void)platform().run_on_big_stack(
-            +[](void*) { overflow(1); }, nullptr, std::size_t{256} << 10);
+        // On a host thread (one that entered as the host's threads do) with a small stack.
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, std::size_t{256} << 10);
+        pthread_t thread{};
+        if (pthread_create(
+                &thread, &attr,
+                +[](void*) -> void* {
+                    platform().enter_host_thread("host-worker");
+                    overflow(1);
+                    return nullptr;
+                },
+                nullptr) == 0)
+            pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
     } else if (fault == "fail-while-closing") {
         // A failure reported on another thread while the window closes normally.
         std::thread([] { internal_error("probe: failure while closing"); }).detach();

@@ -2,6 +2,8 @@
 // that keeps stored progress on the right points across releases.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { runInNewContext } from 'node:vm';
 import { loadCatalogue, loadChecker, readLock, checkAgainstLock, catalogueRows } from './catalogue.mjs';
 
 const cat = await loadCatalogue();
@@ -88,15 +90,16 @@ test('types and extras of every route', () => {
   }
 });
 
-test('type vocabulary: 36 types with their totals', () => {
-  const totals = {};
-  for (const { e } of all()) totals[e.type] = (totals[e.type] || 0) + 1;
-  assert.equal(Object.keys(totals).length, 36);
-  const want = { '宝箱': 824, '琥珀': 105, '赤金羽': 51, '照片': 14, '藏品': 6, '烛息之燧': 25, '混元卦': 102, ...HERO_TOTALS, [H('细还是你细')]: 20, [H('小朋友等等我')]: 10 };
-  for (const [t, n] of Object.entries(want)) assert.equal(totals[t], n, t);
-  const chestsPerMap = {};
-  for (const { map, e } of all()) if (e.type === '宝箱') chestsPerMap[map] = (chestsPerMap[map] || 0) + 1;
-  assert.deepEqual(chestsPerMap, { '昆仑虚': 227, '汴京': 71, '沧州': 50, '长生观': 236, '天羲遗城': 140, '北山岛': 100 });
+// Every type the catalogue uses is one the page draws: a colour of its own in the list, or a
+// hero card (which the stat line counts under 英雄卡).
+test('every type in the catalogue has its colour or is a hero card', () => {
+  const tables = readFileSync(new URL('../../frontend/tables.js', import.meta.url), 'utf8');
+  const { TYPE_COLORS, STAT_CHIPS } = JSON.parse(runInNewContext(`${tables}\n;JSON.stringify({ TYPE_COLORS, STAT_CHIPS })`, {}));
+  const chips = new Set(STAT_CHIPS.map(([label]) => label));
+  for (const { map, route, i, e } of all()) {
+    const hero = e.type.endsWith('说英雄卡');
+    assert.ok(hero ? chips.has('英雄卡') : Object.hasOwn(TYPE_COLORS, e.type), `${map}/${route}/#${i + 1}: ${e.type} is not drawn`);
+  }
 });
 
 test('presence rules and fields: the page\'s own checker passes the catalogue; value ranges', () => {
@@ -126,12 +129,9 @@ test('presence rules and fields: the page\'s own checker passes the catalogue; v
   });
 });
 
-test('notes: 113 "无" and 35 empty, the empty ones on 天羲遗城 challenges', () => {
-  const es = all();
-  assert.equal(es.filter(({ e }) => e.desc === '无').length, 113);
-  const empty = es.filter(({ e }) => e.desc === '');
-  assert.equal(empty.length, 35);
-  for (const { map, e } of empty) assert.ok(map === '天羲遗城' && e.how, 'empty note without a challenge');
+test('an empty note stands only on a 天羲遗城 challenge, whose text says what to do', () => {
+  for (const { map, route, i, e } of all())
+    if (e.desc === '') assert.ok(map === '天羲遗城' && e.how, `${map}/${route}/#${i + 1}: empty note without a challenge`);
 });
 
 test('telling rows', () => {

@@ -82,11 +82,6 @@ struct MemoryPlatform : Platform {
     }
     void install_crash_handler() override {}
     void enter_host_thread(const char*) override {}
-    std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
-                                                           std::size_t) override {
-        fn(arg);
-        return {};
-    }
 };
 
 }  // namespace tarrowin::test_support

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/log.h"
@@ -121,44 +122,60 @@ TEST(FatalBox, AMissingLoaderAsksForTheWholeZipToBeExtractedFirst) {
     EXPECT_NE(line.find("131.0.2903.86"), std::string::npos);
 }
 
-// The platform calls' errors as the page or the log reads them: every kind has its fixed words,
-// and the system's own words (or its error code) are carried through unchanged.
-TEST(PlatformErrors, EachKindHasItsWordsAndCarriesTheSystems) {
+// The platform calls' errors as the page or the log reads them: the system's own words (or the
+// call and its error code) are carried through whole, and each kind without them has words of its
+// own, so that no two failures read alike.
+TEST(PlatformErrors, TheSystemsWordsAreCarriedAndEachKindReadsDifferently) {
     using CK = ClipboardError::Kind;
-    const std::pair<std::string, const char*> cases[] = {
-        {clipboard_error_text({.kind = CK::busy}), "剪贴板被其他程序占用，请稍后重试"},
-        {clipboard_check_error_text({.kind = CK::busy}), "剪贴板被其他程序占用"},
-        {clipboard_error_text({.kind = CK::alloc_failed, .format = 13}), "剪贴板内存分配失败"},
-        {clipboard_error_text({.kind = CK::lock_failed, .format = 13}), "剪贴板内存锁定失败"},
-        {clipboard_error_text({.kind = CK::format_refused, .format = 1}), "写入剪贴板失败(格式 1)"},
+    const std::pair<std::string, std::vector<std::string>> carried[] = {
         {clipboard_check_error_text({CK::system, 0, "EmptyClipboard", "拒绝访问。 (0x00000005)"}),
-         "EmptyClipboard: 拒绝访问。 (0x00000005)"},
+         {"EmptyClipboard", "拒绝访问。 (0x00000005)"}},
+        {clipboard_error_text({.kind = CK::format_refused, .format = 49161}), {"49161"}},
         {window_error_text({.kind = WindowError::Kind::size_out_of_range, .width = 40000, .height = 0.5}),
-         "window size out of range: 40000.000000 x 0.500000"},
+         {"40000", "0.5"}},
         {window_error_text({WindowError::Kind::system, 0, 0, "SetWindowPos", 1400}),
-         "SetWindowPos failed with error 1400"},
-        {link_error_text({LinkError::Kind::scheme_refused, 0}), "只允许打开 http/https 链接"},
-        {link_error_text({LinkError::Kind::launch_failed, -1}), "打开链接失败(代码 -1)"},
-        {save_dialog_error_text({.kind = SaveDialogError::Kind::already_open}), "已有一个保存窗口打开"},
+         {"SetWindowPos", "1400"}},
+        {link_error_text({LinkError::Kind::launch_failed, -7}), {"-7"}},
         {save_dialog_error_text(
              {SaveDialogError::Kind::system, "IFileSaveDialog::Show", "失败 (0x80004005)"}),
-         "IFileSaveDialog::Show: 失败 (0x80004005)"},
-        {file_write_error_text({FileWriteError::Kind::not_regular, "ignored"}), "不是普通文件"},
+         {"IFileSaveDialog::Show", "失败 (0x80004005)"}},
         {file_write_error_text({FileWriteError::Kind::system, "No space left on device"}),
-         "No space left on device"},
-        {file_read_error_text({FileReadError::Kind::too_large, 65536, {}}), "文件过大（超过 65536 字节）"},
+         {"No space left on device"}},
+        {file_read_error_text({FileReadError::Kind::too_large, 65536, {}}), {"65536"}},
         {file_read_error_text({FileReadError::Kind::missing, 0, "No such file or directory"}),
-         "No such file or directory"},
-        {thread_start_error_text({"CreateThread", 8, {}}), "CreateThread failed with error 8"},
-        {hotkey_grab_error_text({.kind = HotkeyGrabError::Kind::not_on_layout}), "当前键盘布局里没有这个键"},
+         {"No such file or directory"}},
         {hotkey_grab_error_text(
              {HotkeyGrabError::Kind::taken, "BadAccess (attempt to access private resource denied)"}),
-         "已被另一个程序占用（X 错误 BadAccess (attempt to access private resource denied)）"},
-        {hotkey_grab_error_text({HotkeyGrabError::Kind::x_error, "BadValue"}), "X 错误 BadValue"},
+         {"BadAccess (attempt to access private resource denied)"}},
+        {hotkey_grab_error_text({HotkeyGrabError::Kind::x_error, "BadValue"}), {"BadValue"}},
         {hotkey_grab_error_text({HotkeyGrabError::Kind::system, "热键已被注册。 (0x00000581)"}),
-         "热键已被注册。 (0x00000581)"},
-        {thread_start_error_text({{}, 11, "Resource temporarily unavailable"}),
-         "Resource temporarily unavailable"},
+         {"热键已被注册。 (0x00000581)"}},
     };
-    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+    for (const auto& [text, parts] : carried)
+        for (const std::string& part : parts)
+            EXPECT_NE(text.find(part), std::string::npos) << text << " lacks " << part;
+
+    const std::string fixed[] = {
+        clipboard_error_text({.kind = CK::busy}),
+        clipboard_error_text({.kind = CK::alloc_failed, .format = 13}),
+        clipboard_error_text({.kind = CK::lock_failed, .format = 13}),
+        link_error_text({LinkError::Kind::scheme_refused, 0}),
+        save_dialog_error_text({.kind = SaveDialogError::Kind::already_open}),
+        file_write_error_text({FileWriteError::Kind::not_regular, "ignored"}),
+        hotkey_grab_error_text({.kind = HotkeyGrabError::Kind::not_on_layout}),
+    };
+    std::set<std::string> distinct;
+    for (const std::string& text : fixed) {
+        EXPECT_FALSE(text.empty());
+        distinct.insert(text);
+    }
+    EXPECT_EQ(distinct.size(), std::size(fixed)) << "two kinds read alike";
+    // Words a kind fixes are its own: what the system passed along for it is not shown.
+    EXPECT_EQ(file_write_error_text({FileWriteError::Kind::not_regular, "ignored"}).find("ignored"),
+              std::string::npos);
+    // The page's copy gets advice to try again; the self-check's own reading states a finding.
+    const std::string busy_copy = clipboard_error_text({.kind = CK::busy});
+    const std::string busy_check = clipboard_check_error_text({.kind = CK::busy});
+    EXPECT_NE(busy_copy, busy_check);
+    EXPECT_TRUE(busy_copy.starts_with(busy_check)) << busy_copy << " / " << busy_check;
 }

@@ -28,8 +28,10 @@ std::string script_of(const std::string& html) {
     return html.substr(open + 1, html.find("</script>") - open - 1);
 }
 
-std::string read_source(const char* rel) {
-    std::ifstream in(std::string(TARROWIN_SOURCE_DIR) + "/" + rel, std::ios::binary);
+// The page as the build assembled and embedded it (one document, one script), from the build
+// folder.
+std::string read_built(const char* rel) {
+    std::ifstream in(std::string(TARROWIN_BUILD_DIR) + "/" + rel, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -57,7 +59,7 @@ struct Packed {
 
 TEST(Serve, PathsNamingNoAssetGetThePage) {
     const AppConfig config = build_app_config(embedded_assets());
-    const std::string page = read_source("frontend/index.html");
+    const std::string page = read_built("frontend/index.html");
     for (const char* path : {"/", "", "/index.html", "/chest", "/no/such/thing", "/index.html/"}) {
         auto r = serve_request(config.assets, config.policy, path, counter);
         ASSERT_TRUE(r) << path;
@@ -74,7 +76,7 @@ TEST(Serve, ChestImageIsSvgWithoutPolicy) {
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->content_type, "image/svg+xml");
         EXPECT_FALSE(r->csp);
-        EXPECT_EQ(r->body, read_source("frontend/chest.svg"));
+        EXPECT_EQ(r->body, read_built("frontend/chest.svg"));
     }
 }
 
@@ -90,7 +92,7 @@ TEST(Serve, EachAnswerHasAFreshNonceAndTheScriptHash) {
     EXPECT_NE(ma[1].str(), mb[1].str());
     EXPECT_EQ(a->body.find("__BRIDGE_STYLE_NONCE__"), std::string::npos);
 
-    const std::string hash = sha256_source(script_of(read_source("frontend/index.html")));
+    const std::string hash = sha256_source(script_of(read_built("frontend/index.html")));
     EXPECT_EQ(hash, sha256_source(script_of(a->body)));
     for (const auto* r : {&a, &b}) {
         const std::string& csp = *(*r)->csp;

@@ -291,8 +291,18 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--thread-overflow") == 0) {
         platform().install_crash_handler();
-        (void)platform().run_on_big_stack(
-            +[](void*) { overflow(1); }, nullptr, std::size_t{256} << 10);
+        // On a host thread (one that entered as the host's threads do) with a small stack.
+        if (HANDLE t = CreateThread(
+                nullptr, std::size_t{256} << 10,
+                [](void*) -> DWORD {
+                    platform().enter_host_thread("host-worker");
+                    overflow(1);
+                    return 0;
+                },
+                nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)) {
+            WaitForSingleObject(t, INFINITE);
+            CloseHandle(t);
+        }
         return 3;
     }
     if (argc == 2 && std::strcmp(argv[1], "--log-line") == 0) {
