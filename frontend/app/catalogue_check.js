@@ -11,9 +11,9 @@ const LEAD_PAIRS = [['navX', 'navY'], ['kidX', 'kidY'], ['sqX', 'sqY']];
 const COORD_LIMIT = 100000;
 const NAME_LIMIT = 40; // characters of a map or route name
 // What a catalogue may hold. The list draws a route's cards whole on every tick and tab switch,
-// so a route's size is what those cost: 300 points are about twice the game's longest route
-// (153). The tab rows are drawn whole as well.
-const MAX_ROUTE_POINTS = 300;
+// so a route's size is what those cost: 200 points keep them near the game's longest route (153).
+// The tab rows are drawn whole as well.
+const MAX_ROUTE_POINTS = 200;
 const MAX_MAPS = 50;
 const MAX_ROUTES = 50; // per map
 

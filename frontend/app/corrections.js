@@ -410,10 +410,9 @@ function readCatalogueFile(text) {
       for (let i = now; i < length; i++) {
         if (!Object.hasOwn(part.entries, i)) return { error: `${where} 缺少位置 ${i}（#${i + 1}）的点：新点只能紧接着路线末尾追加，中间不能空缺` };
       }
+      // Each point is checked once, with the catalogue it goes into (checkCatalogue below).
       for (const [pos, entry] of Object.entries(part.entries)) {
         const i = Number(pos), current = entries[i];
-        const problem = checkEntry(entry);
-        if (problem) return { error: `${where} #${i + 1}：${problem}` };
         if (sameEntry(entry, current)) continue;
         if (current) corrected++;
         else added++;
