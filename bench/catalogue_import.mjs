@@ -7,16 +7,16 @@ import { openPage, closeBrowser } from '../tests/page/harness.mjs';
 import { loadCatalogue } from '../tests/page/catalogue.mjs';
 
 const MAX_BYTES = 1024 * 1024, ROUTE_POINTS = 200, ROUTES = 50, MAPS_MAX = 50;
-const ROUNDS = 7;
+const ROUNDS = Number(process.env.ROUNDS) || 7; // ROUNDS=1 for a page that takes seconds
 const ms = (v) => v.toFixed(1) + ' ms';
 
 // The largest file: every built-in point corrected, then new routes of the longest length a
-// route may have, in new maps, until one more route would pass 1 MiB. The built-in routes keep
-// their lengths, so that the list can be timed on both kinds of route in the same minutes.
+// route may have, in new maps, each new point marked "新增", until one more route would pass
+// 1 MiB. The built-in routes keep their lengths, so that the list can be timed on both kinds of
+// route in the same minutes.
 async function largestFile() {
   const { MAPS } = await loadCatalogue();
-  const point = (k) => ({ x: k % 2000, y: (k * 7) % 2000, type: '宝箱', desc: '' });
-  const maps = {};
+  const maps = {}, newPoints = {};
   let k = 0;
   for (const [map, routes] of Object.entries(MAPS)) {
     maps[map] = {};
@@ -24,15 +24,23 @@ async function largestFile() {
       maps[map][route] = { length: entries.length, entries: Object.fromEntries(entries.map((e, i) => [i, { ...e, x: e.x + 1 }])) };
     }
   }
-  const text = () => JSON.stringify({ format: 'tarrowin-catalogue', version: 1, program: '1.1.0', exported: new Date(0).toISOString(), maps });
-  const newRoute = () => ({ length: ROUTE_POINTS, entries: Object.fromEntries(Array.from({ length: ROUTE_POINTS }, (_, i) => [i, point(k++)])) });
-  for (let m = 0; Object.keys(maps).length <= MAPS_MAX; m++) {
-    const routes = maps['新图' + m] = {};
+  const text = () => JSON.stringify({ format: 'tarrowin-catalogue', version: 1, program: '1.1.0', exported: new Date(0).toISOString(), maps, newPoints });
+  for (let m = 0; Object.keys(maps).length < MAPS_MAX; m++) {
+    const map = '新图' + m, routes = maps[map] = {}, marks = newPoints[map] = [];
     for (let r = 0; r < ROUTES; r++) {
-      routes['线' + r] = newRoute();
+      const entries = {};
+      for (let i = 0; i < ROUTE_POINTS; i++, k++) {
+        entries[i] = { x: k % 2000, y: Math.floor(k / 2000), type: '宝箱', desc: '' };
+        marks.push([entries[i].x, entries[i].y]);
+      }
+      routes['线' + r] = { length: ROUTE_POINTS, entries };
       if (Buffer.byteLength(text()) > MAX_BYTES) {
         delete routes['线' + r];
-        if (!Object.keys(routes).length) delete maps['新图' + m];
+        marks.length -= ROUTE_POINTS;
+        if (!Object.keys(routes).length) {
+          delete maps[map];
+          delete newPoints[map];
+        }
         return text();
       }
     }
@@ -40,8 +48,23 @@ async function largestFile() {
   return text();
 }
 
+// A file of 1 MiB whose points all extend one route: what an import took 17 s over before routes
+// had a limit, and what the limit now refuses.
+function oneRouteFile() {
+  const entries = {};
+  const text = () => JSON.stringify({ format: 'tarrowin-catalogue', version: 1, maps: { '沧州': { '路线一': { length: 20 + n, entries } } } });
+  let n = 0;
+  for (; ; n += 1000) {
+    for (let i = 20 + n; i < 20 + n + 1000; i++) entries[i] = { x: i % 2000, y: 1, type: '宝箱', desc: '' };
+    if (Buffer.byteLength(text()) > MAX_BYTES) break;
+  }
+  for (let i = 20 + n; i < 20 + n + 1000; i++) delete entries[i];
+  return [text(), n];
+}
+
 const html = process.argv[2] ? readFileSync(process.argv[2], 'utf8') : undefined;
 const text = await largestFile();
+const [oneRoute, oneRoutePoints] = oneRouteFile();
 const { page, close } = await openPage({ ownContext: true, html });
 
 // Ticks (box on, box off) and route-tab clicks between two routes, on the longest built-in route
@@ -132,6 +155,22 @@ const parts = await page.evaluate(async ([text, rounds]) => {
   for (const map of Object.keys(MAPS)) for (const route of Object.keys(MAPS[map])) { routes++; points += MAPS[map][route].length; }
   return { check: median(check), take: median(take), said, maps, routes, points };
 }, [text, ROUNDS]);
+// The one-route file, checked from an empty store (the last check's message, and its time).
+const refused = await page.evaluate(([text, rounds]) => {
+  const times = [];
+  let said = '';
+  for (let i = 0; i < rounds; i++) {
+    localStorage.removeItem(CORRECTIONS_KEY);
+    const t0 = performance.now();
+    const read = readCatalogueFile(text);
+    times.push(performance.now() - t0);
+    said = read.error || `accepted: ${read.added} points added`;
+  }
+  applyCorrections();
+  return [times.sort((a, b) => a - b)[times.length >> 1], said];
+}, [oneRoute, ROUNDS]);
+// The largest file once more, to time the list with it.
+await page.evaluate((text) => takeCatalogueFile(readCatalogueFile(text)), text);
 await page.mouse.click(250, 10);
 const lists = await listTimes();
 await close();
@@ -140,6 +179,7 @@ await closeBrowser();
 console.log(`largest accepted catalogue file: ${Buffer.byteLength(text)} bytes; the catalogue it makes: ${parts.maps} maps, ${parts.routes} routes, ${parts.points} points ("${whole[1]}")`);
 console.log(`import from the file picked to the message shown ${ms(whole[0])} (reading the file ${ms(whole[2][0])}, check ${ms(whole[2][1])}, ` +
   `taking it in ${ms(whole[2][2])}, the message ${ms(whole[2][3])}); then, warm, check alone ${ms(parts.check)}, taking it in (storage, catalogue, tabs and list) ${ms(parts.take)} (medians of ${ROUNDS}) [target: well under a second]`);
+console.log(`a ${Buffer.byteLength(oneRoute)}-byte file extending one route by ${oneRoutePoints} points: checked in ${ms(refused[0])} (median of ${ROUNDS}): ${refused[1]}`);
 for (const r of lists) {
   console.log(`${r.route} (${r.points} points, the other route ${r.other}): tick ${ms(r.tick)}, route-tab click ${ms(r.tab)} ` +
     '(medians of 80, style and layout included) [target: a route at the limit about as quick as the longest built-in one]');

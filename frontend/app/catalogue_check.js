@@ -95,28 +95,42 @@ function coordProblem(v, field, signed) {
   return null;
 }
 
+const REQUIRED_FIELDS = ['x', 'y', 'type', 'desc'];
+const TEXT_FIELDS = ['type', 'desc', 'how', 'navLabel'];
+const COORD_FIELDS = ['x', 'y', 'z', 'navX', 'navY', 'kidX', 'kidY', 'sqX', 'sqY'];
+
+// Run over every point of a catalogue an import would make (some 20,000 at most), so it makes
+// nothing it does not need.
 function checkEntry(e) {
   if (!isTable(e)) return '不是点位对象';
   for (const k of Object.keys(e)) if (!ENTRY_FIELDS.includes(k)) return `未知字段 ${quoted(k)}`;
-  for (const k of ['x', 'y', 'type', 'desc']) if (!Object.hasOwn(e, k)) return `缺少字段 "${k}"`;
-  for (const k of ['type', 'desc', 'how', 'navLabel']) {
-    if (Object.hasOwn(e, k) && typeof e[k] !== 'string') return `"${k}" 必须是文字`;
-    if (Object.hasOwn(e, k) && e[k].length > 500) return `"${k}" 太长（不超过 500 字）`;
+  const has = (k) => Object.hasOwn(e, k);
+  for (const k of REQUIRED_FIELDS) if (!has(k)) return `缺少字段 "${k}"`;
+  for (const k of TEXT_FIELDS) {
+    if (!has(k)) continue;
+    if (typeof e[k] !== 'string') return `"${k}" 必须是文字`;
+    if (e[k].length > 500) return `"${k}" 太长（不超过 500 字）`;
   }
   if (e.type.trim() === '') return '"type" 不能为空';
-  for (const k of ['x', 'y', 'z', 'navX', 'navY', 'kidX', 'kidY', 'sqX', 'sqY']) {
-    if (!Object.hasOwn(e, k)) continue;
+  for (const k of COORD_FIELDS) {
+    if (!has(k)) continue;
     const p = coordProblem(e[k], k, k === 'z');
     if (p) return p;
   }
-  const has = (k) => Object.hasOwn(e, k);
-  const pairs = LEAD_PAIRS.filter(([a, b]) => has(a) || has(b));
-  for (const [a, b] of pairs) if (!(has(a) && has(b))) return `"${a}" 和 "${b}" 必须同时出现`;
-  if (pairs.length > 1) return '一个点最多只能有一组引导坐标';
+  let pairs = 0;
+  for (const [a, b] of LEAD_PAIRS) {
+    if (has(a) !== has(b)) return `"${a}" 和 "${b}" 必须同时出现`;
+    if (has(a)) pairs++;
+  }
+  if (pairs > 1) return '一个点最多只能有一组引导坐标';
   if (has('navLabel') !== has('navX')) return '"navLabel" 必须和 "navX"、"navY" 同时出现';
-  if (has('z') && pairs.length) return '有引导坐标的点不能有 "z"';
+  if (has('z') && pairs) return '有引导坐标的点不能有 "z"';
   return null;
 }
+
+// A point's x and y as one number, for sets of places: points have whole coordinates from 0 to
+// COORD_LIMIT (checkEntry); any other pair gets a key no point has.
+const spotKey = (x, y) => (x >= 0 && x <= COORD_LIMIT && y >= 0 && y <= COORD_LIMIT ? x * (COORD_LIMIT + 1) + y : -1);
 
 // The sentence for a route over the limit.
 const routeTooLong = (where, n) => `${where} 有 ${n} 个点，一条路线最多 ${MAX_ROUTE_POINTS} 个点`;
@@ -153,11 +167,11 @@ function checkCatalogue(maps, newPoints) {
     if (!isTable(routes)) return `"新增" 标记所在的地图 ${quoted(map)} 不存在`;
     if (!Array.isArray(pairs)) return `地图 ${quoted(map)} 的 "新增" 标记不是列表`;
     const spots = new Set();
-    for (const entries of Object.values(routes)) for (const e of entries) spots.add(e.x + ',' + e.y);
+    for (const entries of Object.values(routes)) for (const e of entries) spots.add(spotKey(e.x, e.y));
     for (const pair of pairs) {
       const ok = Array.isArray(pair) && pair.length === 2 && pair.every((v) => Number.isInteger(v));
       if (!ok) return `地图 ${quoted(map)} 的 "新增" 标记 ${describeValue(pair)} 不是一对整数坐标`;
-      if (!spots.has(pair[0] + ',' + pair[1])) return `地图 ${quoted(map)} 的 "新增" 标记 [${pair[0]}, ${pair[1]}] 不对应这张地图上的任何点`;
+      if (!spots.has(spotKey(pair[0], pair[1]))) return `地图 ${quoted(map)} 的 "新增" 标记 [${pair[0]}, ${pair[1]}] 不对应这张地图上的任何点`;
     }
   }
   return null;

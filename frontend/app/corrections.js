@@ -428,11 +428,12 @@ function readCatalogueFile(text) {
   const newKeys = new Set(doc.newKeys);
   let marked = 0;
   for (const [map, pairs] of Object.entries(file.newPoints || {})) {
-    const at = new Set(pairs.map(([x, y]) => x + ',' + y));
+    const at = new Set(pairs.map(([x, y]) => spotKey(x, y)));
     for (const [route, entries] of Object.entries(own(made.maps, map))) {
       entries.forEach((e, i) => {
+        if (!at.has(spotKey(e.x, e.y))) return;
         const key = `${map}_${route}_${i}`;
-        if (!at.has(e.x + ',' + e.y) || BUILTIN_NEW_KEYS.has(key) || newKeys.has(key)) return;
+        if (BUILTIN_NEW_KEYS.has(key) || newKeys.has(key)) return;
         newKeys.add(key);
         marked++;
       });
@@ -442,9 +443,9 @@ function readCatalogueFile(text) {
   return { doc, made, corrected, added, touched, newKeysBefore, changed: touched.length > 0 || marked > 0 };
 }
 
-// The keys of the points a change of the catalogue touched: the axes copied of their old values
-// no longer count toward completing them.
-const touchedKeys = (points) => points.map(([map, route, i]) => `${map}_${route}_${i}`);
+// The keys of the points a change of the catalogue touched that this page shows (only those can
+// have copied axes): the axes copied of their old values must not complete them with new ones.
+const shownKeys = (points) => points.filter(([map, route, i]) => entryIn(MAPS, map, route, i)).map(([map, route, i]) => `${map}_${route}_${i}`);
 
 // Takes a read file in, keeping what it replaces for the undo. → the message for the player.
 // A file that changes nothing leaves everything as it is, the last import's undo too.
@@ -461,7 +462,7 @@ function takeCatalogueFile(read) {
     else localStorage.setItem(CORRECTIONS_UNDO_KEY, lastUndo);
     throw e;
   }
-  progress.forgetCopies(touchedKeys(read.touched));
+  progress.forgetCopies(shownKeys(read.touched));
   applyCorrections(read.doc, read.made);
   redrawCatalogue();
   return said;
@@ -487,7 +488,7 @@ function undoCatalogueImport() {
   doc.newKeys = Array.isArray(undo.newKeys) ? undo.newKeys.filter((k) => typeof k === 'string') : [];
   writeCorrections(doc);
   localStorage.removeItem(CORRECTIONS_UNDO_KEY);
-  progress.forgetCopies(touchedKeys(points));
+  progress.forgetCopies(shownKeys(points));
   applyCorrections(doc);
   redrawCatalogue();
   return '已撤销上次目录导入';
