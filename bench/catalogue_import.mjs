@@ -68,9 +68,10 @@ const [oneRoute, oneRoutePoints] = oneRouteFile();
 const { page, close } = await openPage({ ownContext: true, html });
 
 // Ticks (box on, box off) and route-tab clicks between two routes, on the longest built-in route
-// (昆仑虚/路线四 and 路线三) and on two routes at the limit (新图0/线0 and 线1), taking turns step
-// by step so that the machine's drift falls on both alike. Each step at a frame with the layout
-// done, style and layout included: medians of 40 each, after 10 rounds to warm up.
+// (昆仑虚/路线四 and 路线三, in a map of five routes), on two routes at the limit in a map of five
+// routes (满图), and on two in a map of 50 (新图0), taking turns step by step so that the
+// machine's drift falls on all alike. Each step at a frame with the layout done, style and layout
+// included: medians of 80 each, after 10 rounds to warm up.
 const listTimes = () => page.evaluate(async () => {
   const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
   const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -82,7 +83,7 @@ const listTimes = () => page.evaluate(async () => {
     void document.body.offsetHeight;
     return performance.now() - t0;
   };
-  const kinds = [['昆仑虚', '路线四', '路线三'], ['新图0', '线0', '线1']];
+  const kinds = [['昆仑虚', '路线四', '路线三'], ['满图', '线0', '线1'], ['新图0', '线0', '线1']];
   const show = ([map, route]) => {
     currentMap = map;
     currentRoute = route;
@@ -106,7 +107,7 @@ const listTimes = () => page.evaluate(async () => {
       }
     }
   }
-  return kinds.map(([map, a, b], k) => ({ route: `${map}/${a}`, points: MAPS[map][a].length, other: MAPS[map][b].length,
+  return kinds.map(([map, a, b], k) => ({ route: `${map}/${a}`, points: MAPS[map][a].length, other: MAPS[map][b].length, routes: Object.keys(MAPS[map]).length,
     tick: median(times[k].ticks), tab: median(times[k].clicks) }));
 });
 
@@ -169,8 +170,10 @@ const refused = await page.evaluate(([text, rounds]) => {
   applyCorrections();
   return [times.sort((a, b) => a - b)[times.length >> 1], said];
 }, [oneRoute, ROUNDS]);
-// The largest file once more, to time the list with it.
-await page.evaluate((text) => takeCatalogueFile(readCatalogueFile(text)), text);
+// The largest file once more, to time the list with it, and a map of five routes at the limit.
+const fiveRoutes = JSON.stringify({ format: 'tarrowin-catalogue', version: 1, maps: { '满图': Object.fromEntries(Array.from({ length: 5 }, (_, r) =>
+  ['线' + r, { length: ROUTE_POINTS, entries: Object.fromEntries(Array.from({ length: ROUTE_POINTS }, (_, i) => [i, { x: i, y: r, type: '宝箱', desc: '' }])) }])) } });
+await page.evaluate(([text, five]) => [text, five].map((t) => takeCatalogueFile(readCatalogueFile(t))), [text, fiveRoutes]);
 await page.mouse.click(250, 10);
 const lists = await listTimes();
 await close();
@@ -181,6 +184,6 @@ console.log(`import from the file picked to the message shown ${ms(whole[0])} (r
   `taking it in ${ms(whole[2][2])}, the message ${ms(whole[2][3])}); then, warm, check alone ${ms(parts.check)}, taking it in (storage, catalogue, tabs and list) ${ms(parts.take)} (medians of ${ROUNDS}) [target: well under a second]`);
 console.log(`a ${Buffer.byteLength(oneRoute)}-byte file extending one route by ${oneRoutePoints} points: checked in ${ms(refused[0])} (median of ${ROUNDS}): ${refused[1]}`);
 for (const r of lists) {
-  console.log(`${r.route} (${r.points} points, the other route ${r.other}): tick ${ms(r.tick)}, route-tab click ${ms(r.tab)} ` +
+  console.log(`${r.route} (${r.points} points, the other route ${r.other}, ${r.routes} route tabs): tick ${ms(r.tick)}, route-tab click ${ms(r.tab)} ` +
     '(medians of 80, style and layout included) [target: a route at the limit about as quick as the longest built-in one]');
 }

@@ -228,7 +228,10 @@ const CORRECTION_UNSAVED = {
 // → null, or the sentence `unsaved` when storage refused the write: nothing has changed then.
 function storeCorrection(key, at, entry, unsaved) {
   const shown = MAPS[at.map][at.route][at.i];
-  const doc = readCorrections();
+  const doc = readCorrections(), stored = catalogueWith(doc);
+  // Another window may have taken the point away since (an import undone): a correction there
+  // would leave a gap in its route.
+  if (!stored.error && !entryIn(stored.maps, at.map, at.route, at.i)) return '这个点已不在目录中';
   putEntry(doc, at.map, at.route, at.i, entry);
   pruneCorrections(doc);
   try {

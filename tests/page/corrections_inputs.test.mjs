@@ -307,3 +307,20 @@ test('isNewPoint answers for built-in coordinates in their own map only; the bad
   assert.deepEqual(await asks(), [true, false, false, false, false, false]);
   await close();
 });
+
+test('a correction in an older window of a point another window took away is refused, and the store stays usable', async () => {
+  const first = await openPage({ ownContext: true });
+  await importCatalogue(first.page, file({ '沧州': { '路线一': appended(20, 2), '路线二': { length: 20, entries: { 0: chest(300, 700, '桥下') } } } }));
+  const second = await first.context.newPage();
+  await second.goto(ORIGIN + '/index.html');
+  await second.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  await openRoute(second, '沧州');
+  assert.equal(await second.locator('.chest-item').count(), 22);
+  await first.page.click('#btnUndoCatalogue');
+  const stored = (await storage(first.page)).catalogue_corrections;
+  await edit(second, 22, { x: '9' });
+  await second.keyboard.press('Enter');
+  assert.equal(await card(second, 22).locator('.fix-err').innerText(), '这个点已不在目录中');
+  assert.equal((await storage(second)).catalogue_corrections, stored);
+  await first.close();
+});
