@@ -91,7 +91,8 @@ function catalogueWith(doc) {
       const where = `${cut(map, NAME_LIMIT)}/${cut(route, NAME_LIMIT)}`;
       if (!isTable(points)) return { error: `${where} 不是以位置为键的对象` };
       const entries = own(into, route) || (into[route] = []);
-      for (const pos of Object.keys(points).sort((a, b) => a - b)) {
+      // Keys that are positions (whole numbers below a million) come in ascending order.
+      for (const pos of Object.keys(points)) {
         if (!isPosition(pos)) return { error: `${where} 的位置 ${quoted(pos)} 不是整数` };
         const i = Number(pos);
         if (i > entries.length) return { error: `${where} 缺少位置 ${entries.length}（#${entries.length + 1}）的点：点位只能紧接着路线末尾追加` };
