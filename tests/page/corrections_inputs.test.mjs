@@ -142,6 +142,8 @@ test('a refused file is told with an excerpt of the bad value, never the whole o
     [route({ [long('p')]: chest(1, 2) }), `沧州/路线一 的位置 "${'p'.repeat(40)}…" 不是整数`],
     [route({ 3: { ...chest(1, 2), [long('g')]: 1 } }), `沧州/路线一 #4：未知字段 "${'g'.repeat(40)}…"`],
     [route({ 3: { ...chest(1, 2), x: long('x') } }), `沧州/路线一 #4："x" 必须是整数，现在是 文本 "${'x'.repeat(24)}…"`],
+    // Written out whole, a value this long kept the browser laying out the message for a minute.
+    [route({ 3: { ...chest(1, 2), y: 'y'.repeat(600000) } }), `沧州/路线一 #4："y" 必须是整数，现在是 文本 "${'y'.repeat(24)}…"`],
     [route({ 3: { ...chest(1, 2), y: Array(5000).fill(7) } }), '沧州/路线一 #4："y" 必须是整数，现在是 列表 [7,7,7,…]'],
     [route({ 3: { ...chest(1, 2), x: { [long('o')]: long('v') } } }), `沧州/路线一 #4："x" 必须是整数，现在是 对象 {"${'o'.repeat(12)}…":"${'v'.repeat(12)}…`],
     [file({}, { newPoints: { '沧州': [[1, long('y')]] } }), `地图 "沧州" 的 "新增" 标记 列表 [1,"${'y'.repeat(12)}…"] 不是一对整数坐标`],
