@@ -451,12 +451,25 @@ function readCatalogueFile(text) {
 // have copied axes): the axes copied of their old values must not complete them with new ones.
 const shownKeys = (points) => points.filter(([map, route, i]) => entryIn(MAPS, map, route, i)).map(([map, route, i]) => `${map}_${route}_${i}`);
 
+// The undo copy's points: [map, route, position, the stored point it replaced or null], a run of
+// positions of one route that replaced nothing stored as one, with how many as a fifth element
+// (a file of 20,000 new points made an undo copy of 400 KB, written with every import).
+function undoPoints(touched) {
+  const out = [];
+  for (const p of touched) {
+    const last = out[out.length - 1];
+    if (p[3] === null && last && last[3] === null && last[0] === p[0] && last[1] === p[1] && last[2] + (last[4] ?? 1) === p[2]) last[4] = (last[4] ?? 1) + 1;
+    else out.push(p.slice());
+  }
+  return out;
+}
+
 // Takes a read file in, keeping what it replaces for the undo. → the message for the player.
 // A file that changes nothing leaves everything as it is, the last import's undo too.
 function takeCatalogueFile(read) {
   const said = `已导入：校正 ${read.corrected} 个点，新增 ${read.added} 个点`;
   if (!read.changed) return said;
-  const undo = { newKeys: read.newKeysBefore, points: read.touched };
+  const undo = { newKeys: read.newKeysBefore, points: undoPoints(read.touched) };
   const lastUndo = localStorage.getItem(CORRECTIONS_UNDO_KEY);
   localStorage.setItem(CORRECTIONS_UNDO_KEY, JSON.stringify(undo));
   try {
@@ -481,7 +494,12 @@ function undoCatalogueImport() {
     undo = JSON.parse(localStorage.getItem(CORRECTIONS_UNDO_KEY));
   } catch (e) { /* none */ }
   if (!isTable(undo) || !Array.isArray(undo.points)) return '没有可撤销的目录导入';
-  const points = undo.points.filter((p) => Array.isArray(p) && typeof p[0] === 'string' && typeof p[1] === 'string' && Number.isInteger(p[2]));
+  const points = [];
+  for (const p of undo.points) {
+    if (!Array.isArray(p) || typeof p[0] !== 'string' || typeof p[1] !== 'string' || !Number.isInteger(p[2])) continue;
+    const run = Number.isInteger(p[4]) ? Math.min(Math.max(p[4], 1), MAX_ROUTE_POINTS) : 1;
+    for (let k = 0; k < run; k++) points.push([p[0], p[1], p[2] + k, p[3]]);
+  }
   const doc = readCorrections();
   // From the end of each route backwards, so that appended points go without leaving a gap.
   for (const [map, route, i, was] of points.slice().sort((a, b) => b[2] - a[2])) {
