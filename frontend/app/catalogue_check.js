@@ -98,33 +98,45 @@ function coordProblem(v, field, signed) {
 const REQUIRED_FIELDS = ['x', 'y', 'type', 'desc'];
 const TEXT_FIELDS = ['type', 'desc', 'how', 'navLabel'];
 const COORD_FIELDS = ['x', 'y', 'z', 'navX', 'navY', 'kidX', 'kidY', 'sqX', 'sqY'];
+// Each field as one bit: a point's fields are looked up once, into a mask that the rules ask.
+const FIELD_BITS = new Map(ENTRY_FIELDS.map((f, i) => [f, 1 << i]));
+const bit = (f) => FIELD_BITS.get(f);
 
-// Run over every point of a catalogue an import would make (some 20,000 at most), so it makes
-// nothing it does not need.
+// Run over every point of a catalogue an import would make (some 20,000 at most), where it was
+// most of an import's time: it asks for each field once, into a mask, and its loops are counted
+// (a for-of loop makes an iterator each time until the engine has compiled the function).
 function checkEntry(e) {
   if (!isTable(e)) return '不是点位对象';
-  for (const k of Object.keys(e)) if (!ENTRY_FIELDS.includes(k)) return `未知字段 ${quoted(k)}`;
-  const has = (k) => Object.hasOwn(e, k);
-  for (const k of REQUIRED_FIELDS) if (!has(k)) return `缺少字段 "${k}"`;
-  for (const k of TEXT_FIELDS) {
-    if (!has(k)) continue;
+  let has = 0;
+  const keys = Object.keys(e);
+  for (let i = 0; i < keys.length; i++) {
+    const b = FIELD_BITS.get(keys[i]);
+    if (b === undefined) return `未知字段 ${quoted(keys[i])}`;
+    has |= b;
+  }
+  for (let i = 0; i < REQUIRED_FIELDS.length; i++) if (!(has & bit(REQUIRED_FIELDS[i]))) return `缺少字段 "${REQUIRED_FIELDS[i]}"`;
+  for (let i = 0; i < TEXT_FIELDS.length; i++) {
+    const k = TEXT_FIELDS[i];
+    if (!(has & bit(k))) continue;
     if (typeof e[k] !== 'string') return `"${k}" 必须是文字`;
     if (e[k].length > 500) return `"${k}" 太长（不超过 500 字）`;
   }
   if (e.type.trim() === '') return '"type" 不能为空';
-  for (const k of COORD_FIELDS) {
-    if (!has(k)) continue;
+  for (let i = 0; i < COORD_FIELDS.length; i++) {
+    const k = COORD_FIELDS[i];
+    if (!(has & bit(k))) continue;
     const p = coordProblem(e[k], k, k === 'z');
     if (p) return p;
   }
   let pairs = 0;
-  for (const [a, b] of LEAD_PAIRS) {
-    if (has(a) !== has(b)) return `"${a}" 和 "${b}" 必须同时出现`;
-    if (has(a)) pairs++;
+  for (let i = 0; i < LEAD_PAIRS.length; i++) {
+    const a = LEAD_PAIRS[i][0], b = LEAD_PAIRS[i][1];
+    if (!(has & bit(a)) !== !(has & bit(b))) return `"${a}" 和 "${b}" 必须同时出现`;
+    if (has & bit(a)) pairs++;
   }
   if (pairs > 1) return '一个点最多只能有一组引导坐标';
-  if (has('navLabel') !== has('navX')) return '"navLabel" 必须和 "navX"、"navY" 同时出现';
-  if (has('z') && pairs) return '有引导坐标的点不能有 "z"';
+  if (!(has & bit('navLabel')) !== !(has & bit('navX'))) return '"navLabel" 必须和 "navX"、"navY" 同时出现';
+  if (has & bit('z') && pairs) return '有引导坐标的点不能有 "z"';
   return null;
 }
 
@@ -169,7 +181,7 @@ function checkCatalogue(maps, newPoints) {
     const spots = new Set();
     for (const entries of Object.values(routes)) for (const e of entries) spots.add(spotKey(e.x, e.y));
     for (const pair of pairs) {
-      const ok = Array.isArray(pair) && pair.length === 2 && pair.every((v) => Number.isInteger(v));
+      const ok = Array.isArray(pair) && pair.length === 2 && Number.isInteger(pair[0]) && Number.isInteger(pair[1]);
       if (!ok) return `地图 ${quoted(map)} 的 "新增" 标记 ${describeValue(pair)} 不是一对整数坐标`;
       if (!spots.has(spotKey(pair[0], pair[1]))) return `地图 ${quoted(map)} 的 "新增" 标记 [${pair[0]}, ${pair[1]}] 不对应这张地图上的任何点`;
     }
