@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { openPage, closeBrowser } from '../tests/page/harness.mjs';
 import { loadCatalogue } from '../tests/page/catalogue.mjs';
 
-const MAX_BYTES = 1024 * 1024, ROUTE_POINTS = 200, ROUTES = 50, MAPS_MAX = 50;
+const MAX_BYTES = 1024 * 1024, ROUTE_POINTS = 200, ROUTES = 20, MAPS_MAX = 20;
 const ROUNDS = Number(process.env.ROUNDS) || 7; // ROUNDS=1 for a page that takes seconds
 const ms = (v) => v.toFixed(1) + ' ms';
 
@@ -69,7 +69,7 @@ const { page, close } = await openPage({ ownContext: true, html });
 
 // Ticks (box on, box off) and route-tab clicks between two routes, on the longest built-in route
 // (昆仑虚/路线四 and 路线三, in a map of five routes), on two routes at the limit in a map of five
-// routes (满图), and on two in a map of 50 (新图0), taking turns step by step so that the
+// routes (满图), and on two in a map of 20 (新图0), taking turns step by step so that the
 // machine's drift falls on all alike. Each step at a frame with the layout done, style and layout
 // included: medians of 80 each, after 10 rounds to warm up.
 const listTimes = () => page.evaluate(async () => {

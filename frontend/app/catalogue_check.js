@@ -12,10 +12,10 @@ const COORD_LIMIT = 100000;
 const NAME_LIMIT = 40; // characters of a map or route name
 // What a catalogue may hold. The list draws a route's cards whole on every tick and tab switch,
 // so a route's size is what those cost: 200 points keep them near the game's longest route (153).
-// The tab rows are drawn whole as well.
+// The tab rows are drawn whole as well (the game has 7 maps of at most 7 routes).
 const MAX_ROUTE_POINTS = 200;
-const MAX_MAPS = 50;
-const MAX_ROUTES = 50; // per map
+const MAX_MAPS = 20;
+const MAX_ROUTES = 20; // per map
 
 // Tables keyed by text from outside (map, route and type names, positions) have no prototype,
 // and are read through own(): a map named "constructor" or "toString" is then an ordinary key,

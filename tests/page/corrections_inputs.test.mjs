@@ -162,16 +162,16 @@ test('a refused file is told with an excerpt of the bad value, never the whole o
   await close();
 });
 
-test('a route holds at most 200 points, a map 50 routes, the catalogue 50 maps: a file past them is refused whole', async () => {
+test('a route holds at most 200 points, a map 20 routes, the catalogue 20 maps: a file past them is refused whole', async () => {
   const { page, close } = await ready();
   const routes = (n) => Object.fromEntries(Array.from({ length: n }, (_, k) => ['线' + k, appended(0, 1)]));
   const maps = (n) => Object.fromEntries(Array.from({ length: n }, (_, k) => ['图' + k, { '路线一': appended(0, 1) }]));
   const refusals = [
     [file({ '沧州': { '路线一': appended(20, 181) } }), '沧州/路线一 有 201 个点，一条路线最多 200 个点'],
     [file({ '新图': { '长线': appended(0, 201) } }), '新图/长线 有 201 个点，一条路线最多 200 个点'],
-    [file({ '新图': routes(51) }), '地图 "新图" 有 51 条路线，一张地图最多 50 条'],
-    [file({ '沧州': routes(48) }), '地图 "沧州" 有 51 条路线，一张地图最多 50 条'],
-    [file(maps(44)), '目录有 51 张地图，最多 50 张'],
+    [file({ '新图': routes(21) }), '地图 "新图" 有 21 条路线，一张地图最多 20 条'],
+    [file({ '沧州': routes(18) }), '地图 "沧州" 有 21 条路线，一张地图最多 20 条'],
+    [file(maps(14)), '目录有 21 张地图，最多 20 张'],
   ];
   for (const [text, reason] of refusals) assert.deepEqual(await importCatalogue(page, text), ['没有导入：' + reason, true]);
   assert.equal((await storage(page)).catalogue_corrections, undefined);
@@ -180,12 +180,12 @@ test('a route holds at most 200 points, a map 50 routes, the catalogue 50 maps: 
   assert.deepEqual(await importCatalogue(page, file({ '沧州': { '路线一': appended(20, 170) } })), ['已导入：校正 0 个点，新增 170 个点', false]);
   assert.deepEqual(await importCatalogue(page, file({ '沧州': { '路线一': appended(190, 10) } })), ['已导入：校正 0 个点，新增 10 个点', false]);
   assert.deepEqual(await importCatalogue(page, file({ '沧州': { '路线一': appended(200, 1) } })), ['没有导入：沧州/路线一 有 201 个点，一条路线最多 200 个点', true]);
-  assert.deepEqual(await importCatalogue(page, file(maps(43))), ['已导入：校正 0 个点，新增 43 个点', false]);
-  assert.deepEqual(await importCatalogue(page, file({ '图九十': { '路线一': appended(0, 1) } })), ['没有导入：目录有 51 张地图，最多 50 张', true]);
+  assert.deepEqual(await importCatalogue(page, file(maps(13))), ['已导入：校正 0 个点，新增 13 个点', false]);
+  assert.deepEqual(await importCatalogue(page, file({ '图九十': { '路线一': appended(0, 1) } })), ['没有导入：目录有 21 张地图，最多 20 张', true]);
   await closeAbout(page);
   await openRoute(page, '沧州');
   assert.equal(await page.locator('.chest-item').count(), 200);
-  assert.equal(await page.locator('#mapTabs .route-tab').count(), 50);
+  assert.equal(await page.locator('#mapTabs .route-tab').count(), 20);
   await close();
 });
 
