@@ -2,8 +2,8 @@
 // The catalogue's rules, checked in one place: the tests run them over the built-in catalogue and
 // an import runs them over the catalogue it would make, before anything changes. Each check
 // answers with the first problem as a sentence for the player, or null. A sentence quotes a value
-// from a file by an excerpt only (describeValue): a value of half a million characters written out
-// whole made the message line take over a minute to lay out.
+// from a file by an excerpt only (describeValue, quoted): a value of half a million characters
+// written out whole held the page up for seconds while the message line was laid out.
 
 const ENTRY_FIELDS = ['x', 'y', 'z', 'type', 'desc', 'how', 'navX', 'navY', 'navLabel', 'kidX', 'kidY', 'sqX', 'sqY'];
 const LEAD_PAIRS = [['navX', 'navY'], ['kidX', 'kidY'], ['sqX', 'sqY']];
