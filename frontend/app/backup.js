@@ -126,29 +126,6 @@ function backupFileName(now = new Date()) {
   return `tarrowin-进度-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
 }
 
-// A text cut to n characters, marked where it was cut.
-function cut(text, n = 24) {
-  return text.length > n ? text.slice(0, n) + '…' : text;
-}
-
-// A value from a file, told by its type and a short excerpt: never written out whole, which for a
-// value nested a hundred thousand deep would exhaust the stack (and for a long one the message).
-function describeValue(v) {
-  const peek = (x, depth) => {
-    if (Array.isArray(x)) return depth ? '[' + x.slice(0, 3).map((y) => peek(y, depth - 1)).join(',') + (x.length > 3 ? ',…' : '') + ']' : '[…]';
-    if (x !== null && typeof x === 'object') {
-      const keys = Object.keys(x);
-      return depth ? '{' + keys.slice(0, 3).map((k) => JSON.stringify(cut(k, 12)) + ':' + peek(x[k], depth - 1)).join(',') + (keys.length > 3 ? ',…' : '') + '}' : '{…}';
-    }
-    return typeof x === 'string' ? JSON.stringify(cut(x, 12)) : String(x);
-  };
-  if (typeof v === 'string') return v.length > 24 ? '文本 ' + JSON.stringify(cut(v)) : JSON.stringify(v);
-  if (Array.isArray(v)) return '列表 ' + cut(peek(v, 3), 30);
-  if (v !== null && typeof v === 'object') return '对象 ' + cut(peek(v, 3), 30);
-  if (v === undefined) return '空';
-  return String(v); // a number, true or false, null: the literal says the type
-}
-
 // → { records } with every record checked, or { error } naming the first thing wrong.
 function parseBackup(text) {
   let doc;

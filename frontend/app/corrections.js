@@ -15,8 +15,31 @@ const CATALOGUE_NOTE = '来自游戏实测的只有少数点：昆仑虚路线�
   '其余坐标、备注和获取方式都是待校正的占位数据。发现不对时，把鼠标移到卡片上，点右下角的 ✎（校正坐标）改正；' +
   '别的玩家分享的目录数据文件用“导入目录数据”载入。校正只改坐标和备注，已完成的标记不会变。';
 
+// Map and route names come from players' files, so every table keyed by them has no prototype
+// (dict, catalogue_check.js): MAPS too, which this file changes in place.
+Object.setPrototypeOf(MAPS, null);
+
+// map → route → entries as tables without a prototype, each route's array copied. The entries
+// are shared: the page never changes an entry in place, a correction replaces it.
+function catalogueCopy(maps) {
+  const out = dict();
+  for (const map of Object.keys(maps)) {
+    const routes = out[map] = dict();
+    for (const route of Object.keys(maps[map])) routes[route] = maps[map][route].slice();
+  }
+  return out;
+}
+
 // The catalogue as built in, before any correction: what "恢复原值" goes back to.
-const BUILTIN_MAPS = JSON.parse(JSON.stringify(MAPS));
+const BUILTIN_MAPS = catalogueCopy(MAPS);
+
+// isNewPoint(map, x, y): whether NEW_POINTS marks the built-in coordinates x, y in that map (and
+// only there) as recently added. The list's badge does not ask it: a corrected point keeps its
+// badge (BUILTIN_NEW_KEYS), and its new coordinates would not match.
+function isNewPoint(map, x, y) {
+  const pairs = own(NEW_POINTS, map);
+  return !!pairs && pairs.some((p) => p[0] === x && p[1] === y);
+}
 
 // The points that carry the "新增" badge, by entry key: a badge stays on its point when the
 // point's coordinates are corrected (NEW_POINTS names points by their built-in coordinates).
@@ -25,24 +48,34 @@ const BUILTIN_MAPS = JSON.parse(JSON.stringify(MAPS));
 const BUILTIN_NEW_KEYS = new Set();
 for (const [map, points] of Object.entries(NEW_POINTS)) {
   const at = new Set(points.map(([x, y]) => `${x},${y}`));
-  for (const [route, entries] of Object.entries(BUILTIN_MAPS[map] || {}))
+  for (const [route, entries] of Object.entries(own(BUILTIN_MAPS, map) || {}))
     entries.forEach((e, i) => { if (at.has(`${e.x},${e.y}`)) BUILTIN_NEW_KEYS.add(`${map}_${route}_${i}`); });
 }
 
-const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const clone = (v) => JSON.parse(JSON.stringify(v));
 const isPosition = (p) => /^(0|[1-9]\d{0,5})$/.test(p);
+const noCorrections = () => ({ maps: dict(), newKeys: [] });
+
+// A stored or read table nested `depth` levels deep, as tables without a prototype.
+function asTables(v, depth) {
+  if (!depth || !isTable(v)) return v;
+  const t = dict();
+  for (const k of Object.keys(v)) t[k] = asTables(v[k], depth - 1);
+  return t;
+}
 
 // Stored corrections: { maps: map → route → position → the whole corrected entry, newKeys: entry
 // keys that a loaded file marked "新增" }. An unreadable store reads as none.
 function readCorrections() {
   try {
     const doc = JSON.parse(localStorage.getItem(CORRECTIONS_KEY));
-    if (isPlainObject(doc) && isPlainObject(doc.maps)) return { maps: doc.maps, newKeys: Array.isArray(doc.newKeys) ? doc.newKeys : [] };
+    if (isTable(doc) && isTable(doc.maps)) {
+      return { maps: asTables(doc.maps, 3), newKeys: Array.isArray(doc.newKeys) ? doc.newKeys.filter((k) => typeof k === 'string') : [] };
+    }
   } catch (e) { /* none */ }
-  return { maps: {}, newKeys: [] };
+  return noCorrections();
 }
 
+// Throws when storage refuses the write; the store is then as it was.
 function writeCorrections(doc) {
   localStorage.setItem(CORRECTIONS_KEY, JSON.stringify(doc));
 }
@@ -50,17 +83,20 @@ function writeCorrections(doc) {
 // The built-in catalogue with `doc` applied → { maps } or { error }. A position below the route's
 // built-in length replaces that point; the others extend the route, without a gap.
 function catalogueWith(doc) {
-  const maps = clone(BUILTIN_MAPS);
+  const maps = catalogueCopy(BUILTIN_MAPS);
   for (const [map, routes] of Object.entries(doc.maps)) {
-    if (!isPlainObject(routes)) return { error: `地图 "${map}" 不是以路线名为键的对象` };
-    maps[map] ||= {};
+    if (!isTable(routes)) return { error: `地图 ${quoted(map)} 不是以路线名为键的对象` };
+    const into = own(maps, map) || (maps[map] = dict());
     for (const [route, points] of Object.entries(routes)) {
-      if (!isPlainObject(points)) return { error: `${map}/${route} 不是以位置为键的对象` };
-      const entries = maps[map][route] ||= [];
-      for (const pos of Object.keys(points).sort((a, b) => a - b)) {
-        if (!isPosition(pos)) return { error: `${map}/${route} 的位置 "${pos}" 不是整数` };
+      const where = `${cut(map, NAME_LIMIT)}/${cut(route, NAME_LIMIT)}`;
+      if (!isTable(points)) return { error: `${where} 不是以位置为键的对象` };
+      const entries = own(into, route) || (into[route] = []);
+      // Keys that are positions (whole numbers below a million) come in ascending order.
+      for (const pos of Object.keys(points)) {
+        if (!isPosition(pos)) return { error: `${where} 的位置 ${quoted(pos)} 不是整数` };
         const i = Number(pos);
-        if (i > entries.length) return { error: `${map}/${route} 缺少位置 ${entries.length}（#${entries.length + 1}）的点：点位只能紧接着路线末尾追加` };
+        if (i > entries.length) return { error: `${where} 缺少位置 ${entries.length}（#${entries.length + 1}）的点：点位只能紧接着路线末尾追加` };
+        if (i >= MAX_ROUTE_POINTS) return { error: routeTooLong(where, i + 1) };
         entries[i] = points[pos];
       }
     }
@@ -69,21 +105,26 @@ function catalogueWith(doc) {
 }
 
 // The corrections the page shows, as last applied: the list asks about them card by card.
-let correctionsInUse = { maps: {}, newKeys: [] };
+let correctionsInUse = noCorrections();
+let newKeysInUse = new Set();
 
 // Puts `doc` into the page's catalogue, in place (MAPS is the page's one catalogue). A store
-// that no longer fits the built-in catalogue is left aside, never half applied.
-function applyCorrections(doc = readCorrections()) {
-  let made = catalogueWith(doc);
-  const problem = made.error || (Object.keys(doc.maps).length ? checkCatalogue(made.maps) : null);
-  if (problem) {
-    console.warn('目录校正数据无法使用，已忽略: ' + problem);
-    made = { maps: clone(BUILTIN_MAPS) };
-    doc = { maps: {}, newKeys: [] };
+// that no longer fits the built-in catalogue is left aside, never half applied. `made` is
+// catalogueWith(doc) when the caller has it checked already.
+function applyCorrections(doc = readCorrections(), made = null) {
+  if (!made) {
+    made = catalogueWith(doc);
+    const problem = made.error || (Object.keys(doc.maps).length ? checkCatalogue(made.maps) : null);
+    if (problem) {
+      console.warn('目录校正数据无法使用，已忽略: ' + problem);
+      made = { maps: catalogueCopy(BUILTIN_MAPS) };
+      doc = noCorrections();
+    }
   }
   for (const map of Object.keys(MAPS)) delete MAPS[map];
   Object.assign(MAPS, made.maps);
   correctionsInUse = doc;
+  newKeysInUse = new Set(doc.newKeys);
 }
 
 applyCorrections();
@@ -107,34 +148,55 @@ function entryAt(key) {
 function sameEntry(a, b) {
   if (!a || !b) return false;
   const ka = Object.keys(a), kb = Object.keys(b);
-  return ka.length === kb.length && ka.every((k) => k in b && a[k] === b[k]);
+  return ka.length === kb.length && ka.every((k) => Object.hasOwn(b, k) && a[k] === b[k]);
 }
 
-function builtinEntry(map, route, i) {
-  return BUILTIN_MAPS[map] && BUILTIN_MAPS[map][route] ? BUILTIN_MAPS[map][route][i] : undefined;
+// The point at map/route/i of a catalogue (map → route → entries), or undefined.
+function entryIn(maps, map, route, i) {
+  const routes = own(maps, map), entries = routes && own(routes, route);
+  return entries ? entries[i] : undefined;
+}
+const builtinEntry = (map, route, i) => entryIn(BUILTIN_MAPS, map, route, i);
+
+// The point stored for map/route/i in `doc`, or undefined.
+function storedPoint(doc, map, route, i) {
+  const routes = own(doc.maps, map), points = routes && own(routes, route);
+  return points ? own(points, i) : undefined;
 }
 
 // Stores `entry` as the point at map/route/i in `doc`, or drops the correction when it equals
-// the built-in point.
+// the built-in point. Tables it leaves empty stay until pruneCorrections: asking after every
+// point whether its route's table is empty made an import quadratic.
 function putEntry(doc, map, route, i, entry) {
-  const routes = doc.maps[map] ||= {};
-  const points = routes[route] ||= {};
+  const routes = own(doc.maps, map) || (doc.maps[map] = dict());
+  const points = own(routes, route) || (routes[route] = dict());
   if (sameEntry(entry, builtinEntry(map, route, i))) delete points[i];
   else points[i] = entry;
-  if (!Object.keys(points).length) delete routes[route];
-  if (!Object.keys(routes).length) delete doc.maps[map];
+}
+
+// Drops the points at map/route/i from `doc` (appended points taken away).
+function dropEntry(doc, map, route, i) {
+  const routes = own(doc.maps, map), points = routes && own(routes, route);
+  if (points) delete points[i];
+}
+
+// Removes the routes and maps left without points.
+function pruneCorrections(doc) {
+  for (const map of Object.keys(doc.maps)) {
+    const routes = doc.maps[map];
+    for (const route of Object.keys(routes)) if (!Object.keys(routes[route]).length) delete routes[route];
+    if (!Object.keys(routes).length) delete doc.maps[map];
+  }
 }
 
 // A built-in point whose values are corrected (appended points have no values to go back to).
 function isCorrected(key) {
   const at = entryAt(key);
-  if (!at || !builtinEntry(at.map, at.route, at.i)) return false;
-  const stored = correctionsInUse.maps;
-  return !!(stored[at.map] && stored[at.map][at.route] && stored[at.map][at.route][at.i]);
+  return !!at && !!builtinEntry(at.map, at.route, at.i) && !!storedPoint(correctionsInUse, at.map, at.route, at.i);
 }
 
 function isNewEntry(key) {
-  return BUILTIN_NEW_KEYS.has(key) || correctionsInUse.newKeys.includes(key);
+  return BUILTIN_NEW_KEYS.has(key) || newKeysInUse.has(key);
 }
 
 // ---- Correcting one point in place
@@ -157,27 +219,48 @@ function correctedEntry(e, values) {
   return problem ? { error: problem } : { entry: out };
 }
 
-function saveCorrection(key, values) {
-  const at = entryAt(key);
-  if (!at) return '这个点已不在目录中';
-  const made = correctedEntry(MAPS[at.map][at.route][at.i], values);
-  if (made.error) return made;
-  const doc = readCorrections();
-  putEntry(doc, at.map, at.route, at.i, made.entry);
-  writeCorrections(doc);
+// What the player reads when storage refused to keep a correction, or its undoing.
+const CORRECTION_UNSAVED = {
+  save: '校正没有保存：本机存储拒绝写入（空间已满或不可用），这个点仍是原来的数值',
+  restore: '恢复原值没有保存：本机存储拒绝写入（空间已满或不可用），这个点仍是校正后的数值',
+};
+
+// Stores `entry` as the point `at` names (the built-in point drops the correction) and shows it.
+// → null, or the sentence `unsaved` when storage refused the write: nothing has changed then.
+function storeCorrection(key, at, entry, unsaved) {
+  const shown = MAPS[at.map][at.route][at.i];
+  const doc = readCorrections(), stored = catalogueWith(doc);
+  // Another window may have taken the point away since (an import undone): a correction there
+  // would leave a gap in its route.
+  if (!stored.error && !entryIn(stored.maps, at.map, at.route, at.i)) return '这个点已不在目录中';
+  putEntry(doc, at.map, at.route, at.i, entry);
+  pruneCorrections(doc);
+  try {
+    writeCorrections(doc);
+  } catch (e) {
+    return unsaved;
+  }
+  // Axes copied of the old values must not complete the point with its new ones.
+  if (!sameEntry(entry, shown)) progress.forgetCopies([key]);
   applyCorrections(doc);
   redrawCatalogue();
   return null;
 }
 
-function restoreOriginal(key) {
+// → null when saved, or the problem: a sentence, or { error, field } for a field at fault.
+function saveCorrection(key, values) {
   const at = entryAt(key);
-  if (!at || !builtinEntry(at.map, at.route, at.i)) return;
-  const doc = readCorrections();
-  putEntry(doc, at.map, at.route, at.i, builtinEntry(at.map, at.route, at.i));
-  writeCorrections(doc);
-  applyCorrections(doc);
-  redrawCatalogue();
+  if (!at) return '这个点已不在目录中';
+  const made = correctedEntry(MAPS[at.map][at.route][at.i], values);
+  if (made.error) return made;
+  return storeCorrection(key, at, made.entry, CORRECTION_UNSAVED.save);
+}
+
+// → null when restored (or there is nothing to restore), or the problem as a sentence.
+function restoreOriginal(key) {
+  const at = entryAt(key), builtin = at && builtinEntry(at.map, at.route, at.i);
+  if (!builtin) return null;
+  return storeCorrection(key, at, builtin, CORRECTION_UNSAVED.restore);
 }
 
 // The card's part: the "已校正" mark for the head, and the edit control at the card's end.
@@ -235,6 +318,11 @@ function submitEditor(box) {
   for (const input of box.querySelectorAll('.fix-in')) values[input.dataset.f] = input.value;
   const problem = saveCorrection(box.closest('.chest-item').dataset.key, values);
   if (!problem) return closeEditor(box); // the redraw carried it into the card drawn anew
+  showEditorProblem(box, problem);
+}
+
+// A problem stays in the open editor, in words, with the field at fault marked and focused.
+function showEditorProblem(box, problem) {
   box.querySelector('.fix-err').textContent = problem.error || problem;
   for (const input of box.querySelectorAll('.fix-in')) input.classList.toggle('bad', input.dataset.f === problem.field);
   const bad = box.querySelector('.fix-in.bad');
@@ -251,8 +339,9 @@ function onCorrectionClick(event) {
   else if (el.classList.contains('fix-save')) submitEditor(el.closest('.fix-editor'));
   else {
     const box = el.closest('.fix-editor');
-    restoreOriginal(card.dataset.key);
-    closeEditor(box);
+    const problem = restoreOriginal(card.dataset.key);
+    if (problem) showEditorProblem(box, problem);
+    else closeEditor(box);
   }
 }
 
@@ -266,17 +355,19 @@ document.getElementById('chestList').addEventListener('click', onCorrectionClick
 // a full catalogue). Positions at or after the route's end here are points to append.
 
 function catalogueFileText(now = new Date()) {
-  const doc = readCorrections(), maps = {};
+  // The lengths as the stored corrections make them: this page's catalogue may be older, when
+  // another window on the same storage changed the store since.
+  const doc = readCorrections(), cat = catalogueWith(doc).maps || MAPS;
+  const maps = dict(), newPoints = dict();
   for (const [map, routes] of Object.entries(doc.maps)) {
     for (const [route, points] of Object.entries(routes)) {
-      if (!MAPS[map] || !MAPS[map][route]) continue;
-      (maps[map] ||= {})[route] = { length: MAPS[map][route].length, entries: points };
+      const entries = own(own(cat, map) || dict(), route);
+      if (entries) (own(maps, map) || (maps[map] = dict()))[route] = { length: entries.length, entries: points };
     }
   }
-  const newPoints = {};
   for (const key of doc.newKeys) {
-    const at = entryAt(key);
-    if (at) (newPoints[at.map] ||= []).push([MAPS[at.map][at.route][at.i].x, MAPS[at.map][at.route][at.i].y]);
+    const [map, route, i] = key.split('_'), e = entryIn(cat, map, route, Number(i));
+    if (e) (own(newPoints, map) || (newPoints[map] = [])).push([e.x, e.y]);
   }
   return JSON.stringify({ format: CATALOGUE_FORMAT, version: CATALOGUE_VERSION, program: APP_VERSION,
     exported: now.toISOString(), maps, newPoints }, null, 1);
@@ -287,8 +378,16 @@ function catalogueFileName(now = new Date()) {
   return `tarrowin-目录校正-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
 }
 
-// A file's text → { doc, corrected, added, touched } (the stored corrections with the file taken
-// in, and what it changes), or { error } naming the first thing wrong. Changes nothing.
+const CATALOGUE_FILE_FIELDS = ['format', 'version', 'program', 'exported', 'maps', 'newPoints'];
+
+// A file's text → { doc, made, corrected, added, touched, newKeysBefore, changed }: the stored
+// corrections with the file taken in, the catalogue they make, what the file changes (touched:
+// [map, route, position, the stored point it replaces or null]) and whether it changes anything;
+// or { error } naming the first thing wrong. Changes nothing.
+//
+// It builds on the corrections as stored, read now, not on the catalogue this page shows: another
+// window on the same storage may have taken in a file since, and a point it appended is a point
+// here too. One pass over the file and one over the catalogue it makes.
 function readCatalogueFile(text) {
   let file;
   try {
@@ -296,71 +395,95 @@ function readCatalogueFile(text) {
   } catch (e) {
     return { error: '文件不是 JSON 文本，无法读取' };
   }
-  if (!isPlainObject(file) || file.format !== CATALOGUE_FORMAT) return { error: `不是 Tarrowin 目录数据文件（缺少 "format": "${CATALOGUE_FORMAT}"）` };
-  if (!Number.isInteger(file.version) || file.version < 1) return { error: `目录文件的版本 ${JSON.stringify(file.version)} 无法识别` };
+  if (!isTable(file) || file.format !== CATALOGUE_FORMAT) return { error: `不是 Tarrowin 目录数据文件（缺少 "format": "${CATALOGUE_FORMAT}"）` };
+  if (!Number.isInteger(file.version) || file.version < 1) return { error: `目录文件的版本 ${describeValue(file.version)} 无法识别` };
   if (file.version > CATALOGUE_VERSION) return { error: `目录文件的版本 ${file.version} 比本程序能读的版本 ${CATALOGUE_VERSION} 新，请先更新 Tarrowin` };
-  if (!isPlainObject(file.maps)) return { error: '目录文件里没有 "maps"' };
-  for (const k of Object.keys(file)) {
-    if (!['format', 'version', 'program', 'exported', 'maps', 'newPoints'].includes(k)) return { error: `目录文件里有未知字段 "${k}"` };
-  }
-  const doc = clone(readCorrections());
+  if (!isTable(file.maps)) return { error: '目录文件里没有 "maps"' };
+  for (const k of Object.keys(file)) if (!CATALOGUE_FILE_FIELDS.includes(k)) return { error: `目录文件里有未知字段 ${quoted(k)}` };
+  const doc = readCorrections(), base = catalogueWith(doc);
+  if (base.error) return { error: '本机保存的目录校正无法使用：' + base.error };
+  const newKeysBefore = doc.newKeys.slice();
   let corrected = 0, added = 0;
-  const touched = [];
+  const touched = [], mapNames = nameIndex(Object.keys(base.maps));
   for (const [map, routes] of Object.entries(file.maps)) {
-    const badMap = catalogueNameProblem(map, '地图');
+    const badMap = catalogueNameProblem(map, '地图') || lookAlikeProblem(map, mapNames, '地图');
     if (badMap) return { error: badMap };
-    if (!isPlainObject(routes)) return { error: `地图 "${map}" 不是以路线名为键的对象` };
+    if (!isTable(routes)) return { error: `地图 ${quoted(map)} 不是以路线名为键的对象` };
+    const have = own(base.maps, map) || dict(), routeNames = nameIndex(Object.keys(have));
     for (const [route, part] of Object.entries(routes)) {
+      const badRoute = catalogueNameProblem(route, '路线') || lookAlikeProblem(route, routeNames, '路线');
+      if (badRoute) return { error: `地图 ${quoted(map)}：${badRoute}` };
       const where = `${map}/${route}`;
-      const badRoute = catalogueNameProblem(route, '路线');
-      if (badRoute) return { error: `地图 "${map}"：${badRoute}` };
-      if (!isPlainObject(part)) return { error: `${where} 不是 { "length", "entries" } 对象` };
-      for (const k of Object.keys(part)) if (k !== 'length' && k !== 'entries') return { error: `${where} 有未知字段 "${k}"` };
-      const now = MAPS[map] && MAPS[map][route] ? MAPS[map][route].length : 0;
-      const length = part.length;
+      if (!isTable(part)) return { error: `${where} 不是 { "length", "entries" } 对象` };
+      for (const k of Object.keys(part)) if (k !== 'length' && k !== 'entries') return { error: `${where} 有未知字段 ${quoted(k)}` };
+      const entries = own(have, route) || [], now = entries.length, length = part.length;
       if (!Number.isInteger(length) || length < 1) return { error: `${where} 的 "length" 必须是正整数` };
       if (length < now) return { error: `${where} 在文件里只有 ${length} 个点，比现在的 ${now} 个少：点位只能追加，不能删除` };
-      if (!isPlainObject(part.entries)) return { error: `${where} 的 "entries" 不是以位置为键的对象` };
+      if (length > MAX_ROUTE_POINTS) return { error: routeTooLong(where, length) };
+      if (!isTable(part.entries)) return { error: `${where} 的 "entries" 不是以位置为键的对象` };
       for (const pos of Object.keys(part.entries)) {
-        if (!isPosition(pos)) return { error: `${where} 的位置 "${pos}" 不是整数` };
+        if (!isPosition(pos)) return { error: `${where} 的位置 ${quoted(pos)} 不是整数` };
         if (Number(pos) >= length) return { error: `${where} 的位置 ${pos} 超出了它的 "length" ${length}` };
       }
       for (let i = now; i < length; i++) {
-        if (!(String(i) in part.entries)) return { error: `${where} 缺少位置 ${i}（#${i + 1}）的点：新点只能紧接着路线末尾追加，中间不能空缺` };
+        if (!Object.hasOwn(part.entries, i)) return { error: `${where} 缺少位置 ${i}（#${i + 1}）的点：新点只能紧接着路线末尾追加，中间不能空缺` };
       }
+      // Each point is checked once, with the catalogue it goes into (checkCatalogue below).
       for (const [pos, entry] of Object.entries(part.entries)) {
-        const i = Number(pos), current = i < now ? MAPS[map][route][i] : undefined;
-        const problem = checkEntry(entry);
-        if (problem) return { error: `${where} #${i + 1}：${problem}` };
+        const i = Number(pos), current = entries[i];
         if (sameEntry(entry, current)) continue;
         if (current) corrected++;
         else added++;
+        touched.push([map, route, i, storedPoint(doc, map, route, i) ?? null]);
         putEntry(doc, map, route, i, entry);
-        touched.push([map, route, i]);
       }
     }
   }
+  pruneCorrections(doc);
   const made = catalogueWith(doc);
-  const problem = made.error || checkCatalogue(made.maps, file.newPoints === undefined ? undefined : file.newPoints);
+  const problem = made.error || checkCatalogue(made.maps, file.newPoints);
   if (problem) return { error: problem };
+  const newKeys = new Set(doc.newKeys);
+  let marked = 0;
   for (const [map, pairs] of Object.entries(file.newPoints || {})) {
-    for (const [route, entries] of Object.entries(made.maps[map])) {
+    const at = new Set(pairs.map(([x, y]) => spotKey(x, y)));
+    for (const [route, entries] of Object.entries(own(made.maps, map))) {
       entries.forEach((e, i) => {
+        if (!at.has(spotKey(e.x, e.y))) return;
         const key = `${map}_${route}_${i}`;
-        if (pairs.some((p) => p[0] === e.x && p[1] === e.y) && !BUILTIN_NEW_KEYS.has(key) && !doc.newKeys.includes(key)) doc.newKeys.push(key);
+        if (BUILTIN_NEW_KEYS.has(key) || newKeys.has(key)) return;
+        newKeys.add(key);
+        marked++;
       });
     }
   }
-  return { doc, corrected, added, touched };
+  doc.newKeys = [...newKeys];
+  return { doc, made, corrected, added, touched, newKeysBefore, changed: touched.length > 0 || marked > 0 };
+}
+
+// The keys of the points a change of the catalogue touched that this page shows (only those can
+// have copied axes): the axes copied of their old values must not complete them with new ones.
+const shownKeys = (points) => points.filter(([map, route, i]) => entryIn(MAPS, map, route, i)).map(([map, route, i]) => `${map}_${route}_${i}`);
+
+// The undo copy's points: [map, route, position, the stored point it replaced or null], a run of
+// positions of one route that replaced nothing stored as one, with how many as a fifth element
+// (a file of 20,000 new points made an undo copy of 400 KB, written with every import).
+function undoPoints(touched) {
+  const out = [];
+  for (const p of touched) {
+    const last = out[out.length - 1];
+    if (p[3] === null && last && last[3] === null && last[0] === p[0] && last[1] === p[1] && last[2] + (last[4] ?? 1) === p[2]) last[4] = (last[4] ?? 1) + 1;
+    else out.push(p.slice());
+  }
+  return out;
 }
 
 // Takes a read file in, keeping what it replaces for the undo. → the message for the player.
+// A file that changes nothing leaves everything as it is, the last import's undo too.
 function takeCatalogueFile(read) {
-  const before = readCorrections();
-  const undo = { newKeys: before.newKeys, points: read.touched.map(([map, route, i]) => {
-    const was = before.maps[map] && before.maps[map][route] ? before.maps[map][route][i] : undefined;
-    return [map, route, i, was === undefined ? null : was];
-  }) };
+  const said = `已导入：校正 ${read.corrected} 个点，新增 ${read.added} 个点`;
+  if (!read.changed) return said;
+  const undo = { newKeys: read.newKeysBefore, points: undoPoints(read.touched) };
   const lastUndo = localStorage.getItem(CORRECTIONS_UNDO_KEY);
   localStorage.setItem(CORRECTIONS_UNDO_KEY, JSON.stringify(undo));
   try {
@@ -370,9 +493,10 @@ function takeCatalogueFile(read) {
     else localStorage.setItem(CORRECTIONS_UNDO_KEY, lastUndo);
     throw e;
   }
-  applyCorrections(read.doc);
+  progress.forgetCopies(shownKeys(read.touched));
+  applyCorrections(read.doc, read.made);
   redrawCatalogue();
-  return `已导入：校正 ${read.corrected} 个点，新增 ${read.added} 个点`;
+  return said;
 }
 
 // Puts back every point the last import changed, and takes away the points it appended; points
@@ -383,21 +507,24 @@ function undoCatalogueImport() {
   try {
     undo = JSON.parse(localStorage.getItem(CORRECTIONS_UNDO_KEY));
   } catch (e) { /* none */ }
-  if (!isPlainObject(undo) || !Array.isArray(undo.points)) return '没有可撤销的目录导入';
+  if (!isTable(undo) || !Array.isArray(undo.points)) return '没有可撤销的目录导入';
+  const points = [];
+  for (const p of undo.points) {
+    if (!Array.isArray(p) || typeof p[0] !== 'string' || typeof p[1] !== 'string' || !Number.isInteger(p[2])) continue;
+    const run = Number.isInteger(p[4]) ? Math.min(Math.max(p[4], 1), MAX_ROUTE_POINTS) : 1;
+    for (let k = 0; k < run; k++) points.push([p[0], p[1], p[2] + k, p[3]]);
+  }
   const doc = readCorrections();
   // From the end of each route backwards, so that appended points go without leaving a gap.
-  for (const [map, route, i, was] of undo.points.slice().sort((a, b) => b[2] - a[2])) {
-    const points = doc.maps[map] && doc.maps[map][route];
-    if (was !== null) putEntry(doc, map, route, i, was);
-    else if (points) {
-      delete points[i];
-      if (!Object.keys(points).length) delete doc.maps[map][route];
-      if (!Object.keys(doc.maps[map]).length) delete doc.maps[map];
-    }
+  for (const [map, route, i, was] of points.slice().sort((a, b) => b[2] - a[2])) {
+    if (was !== null && was !== undefined) putEntry(doc, map, route, i, was);
+    else dropEntry(doc, map, route, i);
   }
-  doc.newKeys = Array.isArray(undo.newKeys) ? undo.newKeys : [];
+  pruneCorrections(doc);
+  doc.newKeys = Array.isArray(undo.newKeys) ? undo.newKeys.filter((k) => typeof k === 'string') : [];
   writeCorrections(doc);
   localStorage.removeItem(CORRECTIONS_UNDO_KEY);
+  progress.forgetCopies(shownKeys(points));
   applyCorrections(doc);
   redrawCatalogue();
   return '已撤销上次目录导入';

@@ -15,7 +15,7 @@ function esc(s) {
   return s;
 }
 
-function typeColor(t) { return TYPE_COLORS[t] || '#6fd0cf'; }
+function typeColor(t) { return own(TYPE_COLORS, t) || '#6fd0cf'; }
 
 function typeChip(type) {
   const c = esc(typeColor(type));
@@ -24,20 +24,20 @@ function typeChip(type) {
 }
 
 function statLineHtml(entries) {
-  const counts = {}, others = [];
+  const counts = new Map(), others = []; // by type, a text from the catalogue ("constructor" too)
   for (const e of entries) {
     const t = e.type;
     const chip = FIXED_TYPES.includes(t) ? t : String(t).includes('说英雄卡') ? '英雄卡' : t;
-    if (!(chip in counts)) {
-      counts[chip] = 0;
+    if (!counts.has(chip)) {
+      counts.set(chip, 0);
       if (!FIXED_TYPES.includes(chip) && chip !== '英雄卡') others.push(chip);
     }
-    counts[chip]++;
+    counts.set(chip, counts.get(chip) + 1);
   }
   let html = '';
   for (const [label, icon, color] of STAT_CHIPS)
-    if (counts[label] > 0) html += `<span class="chip" data-icon="${esc(icon)}" style="color:${esc(color)}">${esc(label)} <b>${counts[label]}</b></span>`;
-  for (const t of others) html += `<span class="chip" style="color:${esc(typeColor(t))}">${esc(t)} <b>${counts[t]}</b></span>`;
+    if (counts.get(label) > 0) html += `<span class="chip" data-icon="${esc(icon)}" style="color:${esc(color)}">${esc(label)} <b>${counts.get(label)}</b></span>`;
+  for (const t of others) html += `<span class="chip" style="color:${esc(typeColor(t))}">${esc(t)} <b>${counts.get(t)}</b></span>`;
   return html;
 }
 
@@ -132,7 +132,7 @@ function renderList() {
   const sizes = cardSizes(list, prefix);
   const editor = editorInList(list);
   let html = '';
-  const hint = ROUTE_HINTS[currentMap + '|' + currentRoute];
+  const hint = own(ROUTE_HINTS, currentMap + '|' + currentRoute);
   if (hint) html += `<div class="route-hint">${esc(hint)}</div>`;
   // The route's own controls (map, next point, hiding finished cards) end the count line.
   if (currentMap === '汴京' && currentRoute === '小孩路线') html += `<div class="kid-hint">${esc(KID_ROUTE_TEXT)}</div><div class="tools-line">${routeToolsHtml()}</div>`;

@@ -23,6 +23,8 @@
 //   progress.axes(key)           → the Set of axes copied for key (created when absent). A copy
 //                                  that waits for the clipboard keeps the Set it got: an unmark
 //                                  or a reset replaces it, and the copy then no longer counts.
+//   progress.forgetCopies(keys)  → drops the axes copied for these keys (their points were
+//                                  corrected: a copy of the old values must not count)
 //   progress.copied(key, held, axis, needed) → records axis in held (if still current) and marks
 //                                  key once every needed axis is in. → true when this completed it
 //   progress.follow(before, after) → another window changed the stored record from the text before
@@ -174,6 +176,10 @@ const progress = (() => {
         localStorage.removeItem(undoKey()); // what the import added is gone already
         localStorage.removeItem(STORAGE_KEY);
       }).error;
+    },
+
+    forgetCopies(keys) {
+      for (const key of keys) delete axCopied[key];
     },
 
     copied(key, held, axis, needed) {
