@@ -318,6 +318,9 @@ test('a correction in an older window of a point another window took away is ref
   await second.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
   await openRoute(second, '沧州');
   assert.equal(await second.locator('.chest-item').count(), 22);
+  // A window follows the other's writes as they come (storage events); one that has not drawn the
+  // change yet still shows the point, and its correction must not go through.
+  await second.evaluate(() => window.removeEventListener('storage', onStorageChange));
   await first.page.click('#btnUndoCatalogue');
   const stored = (await storage(first.page)).catalogue_corrections;
   await edit(second, 22, { x: '9' });
