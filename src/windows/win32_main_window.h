@@ -15,7 +15,8 @@ namespace tarrowin {
 
 // Frameless, topmost, no taskbar button (tool window), resizable by its edges, transparent
 // where the web view leaves it unpainted; `wc` sizes in logical pixels, scaled by the DPI.
-// Placed at `at` (device pixels) when given, else where the system places a new window.
+// Placed at `at` (device pixels) when given, else at the top-left corner of the primary monitor's
+// work area (clear of a taskbar at the top or left).
 HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at = std::nullopt);
 
 // Where the player left the main window, when that place is on a connected monitor (device
@@ -46,9 +47,14 @@ void set_activation_listener(void (*listener)(HWND, bool active));
 void set_visibility_listener(void (*listener)(HWND, bool visible));
 // Called with the main window whenever it gets the keyboard focus (activation, Alt+Tab).
 void set_focus_listener(void (*listener)(HWND));
+// Called with the main window when it is asked to close (WM_CLOSE), before it is destroyed.
+void set_close_listener(void (*listener)(HWND));
 
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
+// The DPI ÷ 96 of the monitor that holds the window, as the system has it for that monitor: not
+// what a window the system runs at another DPI awareness is told.
+double monitor_scale_of(HWND hwnd);
 
 // The commands on the main window; also the self-check's host half (win32_self_check.cpp).
 class Win32CommandHost final : public WindowHost, public SelfCheckHost {
@@ -66,7 +72,13 @@ public:
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
     void begin_resize(WindowEdge edge) override;
-    SelfCheckHost* self_check_host() override { return this; }
+    // Asked for by the self-check only, which then writes its probe with the next copy (and puts
+    // the player's text back with the one after): the probe is kept out of clipboard history and
+    // the cloud clipboard (ClipboardUse::passing); the player's text goes back as it was.
+    SelfCheckHost* self_check_host() override {
+        probe_next_copy_ = true;
+        return this;
+    }
     EngineCheckFacts engine() override;
     std::expected<ClipboardContents, ClipboardError> read_clipboard() override;
     ClipboardResult clear_clipboard() override;
@@ -76,6 +88,7 @@ public:
 
 private:
     HWND hwnd_;
+    bool probe_next_copy_ = false;
 };
 
 // Posted by close_window after WM_CLOSE: ends the event loop with exit code 0.

@@ -59,8 +59,35 @@ std::string clipboard_format_name(UINT format) {
         default: break;
     }
     wchar_t name[256];
-    if (const int n = GetClipboardFormatNameW(format, name, 256); n > 0) return to_utf8(std::wstring_view(name, n));
+    if (const int n = GetClipboardFormatNameW(format, name, 256); n > 0)
+        return to_utf8(std::wstring_view(name, n));
     return "#" + std::to_string(format);
+}
+
+template <class F>
+F user32_function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+// The window's DPI awareness, in the names of the manifest's dpiAwareness setting (the functions
+// exist from Windows 10 1607 on: looked up rather than linked).
+std::string awareness_name(HWND hwnd) {
+    static const auto of_window =
+        user32_function<DPI_AWARENESS_CONTEXT(WINAPI*)(HWND)>("GetWindowDpiAwarenessContext");
+    static const auto equal = user32_function<BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT)>(
+        "AreDpiAwarenessContextsEqual");
+    static const auto awareness =
+        user32_function<DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT)>("GetAwarenessFromDpiAwarenessContext");
+    if (!of_window || !equal || !awareness) return "unknown";
+    const DPI_AWARENESS_CONTEXT context = of_window(hwnd);
+    if (equal(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return "PerMonitorV2";
+    switch (awareness(context)) {
+        case DPI_AWARENESS_UNAWARE: return "unaware";
+        case DPI_AWARENESS_SYSTEM_AWARE: return "system";
+        case DPI_AWARENESS_PER_MONITOR_AWARE: return "PerMonitor";
+        default: return "unknown";
+    }
 }
 
 }  // namespace
@@ -108,12 +135,16 @@ std::optional<WindowCheckFacts> Win32CommandHost::window() {
     GetWindowRect(hwnd_, &r);
     f.width = r.right - r.left;
     f.height = r.bottom - r.top;
+    // The window's scale against the monitor's own. The manifest makes the window per-monitor
+    // aware, and the two then agree; the executable's Compatibility settings ("Override high DPI
+    // scaling behavior") can make the system run it at 96 DPI or at the system's instead,
+    // stretched and blurred on a scaled monitor, and then they differ.
     f.window_scale = window_scale(hwnd_);
-    f.monitor_scale = f.window_scale;
+    f.monitor_scale = monitor_scale_of(hwnd_);
+    f.styles += " dpi_awareness=" + awareness_name(hwnd_);
     if (const auto m = monitor()) {
         f.monitor_width = m->width;
         f.monitor_height = m->height;
-        f.monitor_scale = m->scale_factor;
     }
     return f;
 }

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/bridge.h"
@@ -24,6 +25,10 @@
 namespace tarrowin {
 namespace {
 
+// The runtime takes the view's first background colour from this variable (see
+// create_environment); programs the overlay starts must not inherit it.
+constexpr wchar_t kBackgroundVariable[] = L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR";
+
 // Page side of the transport: replies come back as separate messages, matched to their call
 // by the id the shared script put in every message and the host echoes.
 constexpr char kPostExpr[] = R"JS((() => {
@@ -42,14 +47,29 @@ constexpr char kPostExpr[] = R"JS((() => {
 
 void post_to_page(const std::string& text);
 
+using CreateEnvironmentFn = decltype(&CreateCoreWebView2EnvironmentWithOptions);
+
 struct WebView {
     HWND hwnd = nullptr;
     const AppConfig* config = nullptr;
     const ShellCallbacks* callbacks = nullptr;
+    // How the environment was made, to make it again after the browser process is gone.
+    CreateEnvironmentFn create_environment = nullptr;
+    std::wstring folder;
+    bool set_up = false;  // the setup callback ran (once a run, not again for a view made anew)
+    // The background variable as the program was started with it (none: unset).
+    std::optional<std::wstring> background_variable;
+    bool background_variable_read = false;
     ComPtr<ICoreWebView2Environment> env;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     std::set<UINT64> refused_navigations;
+    // The page's loads on their way: one asked of the runtime and not yet started, and those of
+    // our origin started and not yet completed. While one is on its way no other is asked for
+    // (a second Navigate would supersede it), and a reload wanted meanwhile waits for its end.
+    bool load_asked = false;
+    std::set<UINT64> loads_under_way;
+    bool reload_wanted = false;
     bool memory_low = false;  // the memory target last asked of the runtime
     bool visible = true;      // the view's visibility last told the runtime (its default: visible)
     // The runtime lacks non-client regions: the page's drag regions go through the bridge.
@@ -79,6 +99,14 @@ std::wstring take_co_string(LPWSTR s) {
     std::wstring out = s ? s : L"";
     CoTaskMemFree(s);
     return out;
+}
+
+// Gives the process the background variable it was started with once the view that needed ours
+// exists: a program the overlay starts (a link's browser, through ShellExecuteW) inherits the
+// process's environment, and the Linux host likewise starts them with the environment it had.
+void restore_background_variable() {
+    SetEnvironmentVariableW(kBackgroundVariable,
+                            g_web.background_variable ? g_web.background_variable->c_str() : nullptr);
 }
 
 // The path of a request of our origin, or nothing for any other address.
@@ -158,10 +186,8 @@ bool subscribe(ICoreWebView2* view,
                HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(H*, EventRegistrationToken*),
                std::string_view call, F fn) {
     EventRegistrationToken token;
-    H* handler = make_handler<H>(std::move(fn));
-    const HRESULT hr = (view->*add)(handler, &token);
-    handler->Release();
-    return succeeded(hr, call);
+    const ComPtr<H> handler = make_handler<H>(std::move(fn));
+    return succeeded((view->*add)(handler.get(), &token), call);
 }
 
 // The page never leaves its origin: links go through open_url, and a navigation elsewhere is
@@ -170,22 +196,44 @@ bool subscribe(ICoreWebView2* view,
 HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
     LPWSTR raw = nullptr;
     const std::wstring uri = SUCCEEDED(args->get_Uri(&raw)) ? take_co_string(raw) : std::wstring();
+    UINT64 id = 0;
+    args->get_NavigationId(&id);
     if (!own_path(uri)) {
-        UINT64 id = 0;
-        args->get_NavigationId(&id);
         g_web.refused_navigations.insert(id);
         return args->put_Cancel(TRUE);
     }
+    g_web.load_asked = false;
+    g_web.loads_under_way.insert(id);
     g_web.messages.page_started();
     g_web.callbacks->page_load(PageLoadEvent::started);
     return S_OK;
 }
 
+HRESULT load_page();
+
+// Only a successful completion is a loaded page: the runtime also completes a navigation that
+// failed, that was stopped, and one that another navigation superseded before it completed
+// (IsSuccess FALSE, "ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess"). Reporting
+// those as loads would tell the renderer-loss rule that a hung renderer answers again: during
+// a hang, the reload sent once the hang has lasted too long supersedes the one still waiting,
+// and every later report would reload again without ever being counted.
 HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
     UINT64 id = 0;
     args->get_NavigationId(&id);
     if (g_web.refused_navigations.erase(id)) return S_OK;
-    g_web.callbacks->page_load(PageLoadEvent::finished);
+    g_web.loads_under_way.erase(id);
+    BOOL success = FALSE;
+    if (SUCCEEDED(args->get_IsSuccess(&success)) && success) {
+        g_web.reload_wanted = false;  // the page is there afresh
+        g_web.callbacks->page_load(PageLoadEvent::finished);
+        return S_OK;
+    }
+    COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+    (void)args->get_WebErrorStatus(&status);
+    // Superseded or stopped: the navigation that took its place completes for itself.
+    if (status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) return S_OK;
+    append_log_line(page_load_failed_line(static_cast<int>(status)));
+    if (std::exchange(g_web.reload_wanted, false)) (void)load_page();
     return S_OK;
 }
 
@@ -213,13 +261,23 @@ bool configure_settings(ICoreWebView2* view) {
     return true;
 }
 
+// Loads the page, unless a load of it is on its way already: then that one brings the page, and
+// a failure of it loads again. A Navigate now would supersede it, and while the renderer hangs
+// neither would complete.
 HRESULT load_page() {
+    if (g_web.load_asked || !g_web.loads_under_way.empty()) {
+        g_web.reload_wanted = true;
+        return S_OK;
+    }
     const std::wstring url = std::wstring(kWebOrigin) + L"/" + to_wide(g_web.config->window.url);
-    return g_web.view->Navigate(url.c_str());
+    const HRESULT hr = g_web.view->Navigate(url.c_str());
+    if (SUCCEEDED(hr)) g_web.load_asked = true;
+    return hr;
 }
 
 void navigate_to_page() {
     if (!succeeded(load_page(), "Navigate")) return;
+    if (std::exchange(g_web.set_up, true)) return;
     if (auto err = g_web.callbacks->setup()) fail(*err);
 }
 
@@ -248,26 +306,37 @@ RendererLoss loss_of(ICoreWebView2ProcessFailedEventArgs* args) {
     }
 }
 
+void make_web_view_anew();
+
 // The page's renderer exited or stopped answering: the view would keep its last frame and
 // take no clicks, so the page is loaded afresh (its storage lives outside the renderer),
-// unless the losses come too fast. Without the browser process there is no view left to
-// reload. Other helper processes (GPU, utilities) the runtime restarts by itself.
+// unless the losses come too fast. Other helper processes (GPU, utilities) the runtime
+// restarts by itself, and a frame's own renderer leaves the top document alone
+// (FRAME_RENDER_PROCESS_EXITED; the page has no frames).
+//
+// The browser process is shared by every copy of the program (one user data folder): when it
+// ends, "the WebView automatically moves to the Closed state" and "the app has to recreate a new
+// WebView to recover" (COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED). The view is
+// made anew in the same window, from the window's queue rather than inside the runtime's
+// handler, as Microsoft's sample host does (AppWindow.cpp); counted as a renderer's exit is, so
+// a browser that keeps dying ends the program through the failure box.
 HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
     args->get_ProcessFailedKind(&kind);
     RendererLoss why;
     switch (kind) {
         case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
-            report_fatal(kBrowserProcessExited);
+            if (g_web.callbacks->renderer_lost(RendererLoss::browser_exited) &&
+                !post_task(g_web.hwnd, make_web_view_anew))
+                make_web_view_anew();
             return S_OK;
-        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-        case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED: why = loss_of(args); break;
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: why = loss_of(args); break;
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
             why = RendererLoss::unresponsive;
             break;
         default: return S_OK;
     }
-    if (g_web.callbacks->renderer_lost(why)) load_page();
+    if (g_web.callbacks->renderer_lost(why)) (void)load_page();
     return S_OK;
 }
 
@@ -307,14 +376,13 @@ bool configure(ICoreWebView2* view) {
     if (g_web.config->window.resizable) scripts += edge_resize_script(kPost);
     if (g_web.drag_by_bridge) scripts += drag_region_script(kPost);
     const std::wstring script = to_wide(scripts);
-    auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+    const auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         [](HRESULT hr, LPCWSTR) {
             if (succeeded(hr, "AddScriptToExecuteOnDocumentCreated")) navigate_to_page();
             return S_OK;
         });
-    const HRESULT hr = view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
-    added->Release();
-    return succeeded(hr, "AddScriptToExecuteOnDocumentCreated");
+    return succeeded(view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get()),
+                     "AddScriptToExecuteOnDocumentCreated");
 }
 
 // Keeps the web view the size of the window.
@@ -326,12 +394,12 @@ void resize_web_view(HWND hwnd) {
 }
 
 HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
+    restore_background_variable();
     if (FAILED(hr) || !controller) {
         fail("the web view could not be created (" + hresult_text(hr) + ")");
         return S_OK;
     }
-    controller->AddRef();
-    g_web.controller.reset(controller);
+    g_web.controller = ComPtr<ICoreWebView2Controller>::retain(controller);
     ComPtr<ICoreWebView2Controller2> c2;
     if (!query(controller, c2)) g_web.missing.emplace_back(kMissingController2);
     else if (!succeeded(c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}),
@@ -364,17 +432,34 @@ HRESULT on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
     return S_OK;
 }
 
+// Starts making the environment; it completes later, from this thread's queue (on_environment).
+std::optional<std::string> create_environment();
+
+// The view after its browser process ended: let go of it and of its environment (its calls all
+// fail now), and make both again as at the start, with the same folder and options; the page is
+// loaded once the new view is there.
+void make_web_view_anew() {
+    if (!IsWindow(g_web.hwnd)) return;  // the window closed meanwhile: nothing to show it in
+    let_go_of_web_view();               // closed already: no Close() on it
+    if (auto err = create_environment()) fail(*err);
+}
+
+// The view in the main window, once both are there.
+void create_controller() {
+    if (!g_web.env || !g_web.hwnd) return;
+    const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(on_controller);
+    (void)succeeded(g_web.env->CreateCoreWebView2Controller(g_web.hwnd, done.get()),
+                    "CreateCoreWebView2Controller");
+}
+
 HRESULT on_environment(HRESULT hr, ICoreWebView2Environment* env) {
     if (FAILED(hr) || !env) {
+        restore_background_variable();
         fail("the WebView2 environment could not be created (" + hresult_text(hr) + ")");
         return S_OK;
     }
-    env->AddRef();
-    g_web.env.reset(env);
-    auto* done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(on_controller);
-    hr = env->CreateCoreWebView2Controller(g_web.hwnd, done);
-    done->Release();
-    succeeded(hr, "CreateCoreWebView2Controller");
+    g_web.env = ComPtr<ICoreWebView2Environment>::retain(env);
+    create_controller();
     return S_OK;
 }
 
@@ -400,15 +485,46 @@ void log_runtime_check_disagreement() {
                                                   : runtime_not_found(loader.detail)));
 }
 
+std::optional<std::string> create_environment() {
+    // Transparent from the view's first frame: the controller's own setting comes only once the
+    // view exists, after the runtime has drawn its default white into it. The variable is read
+    // when the controller is made, on every runtime version ("CoreWebView2ControllerOptions.
+    // DefaultBackgroundColor", which names it as the older way and keeps it supported).
+    // The player's own value comes back once the view exists (restore_background_variable).
+    SetEnvironmentVariableW(kBackgroundVariable, L"00000000");
+    const auto done =
+        make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(on_environment);
+    const HRESULT hr = g_web.create_environment(
+        nullptr, g_web.folder.empty() ? nullptr : g_web.folder.c_str(), nullptr, done.get());
+    if (FAILED(hr)) {
+        restore_background_variable();
+        return "CreateCoreWebView2EnvironmentWithOptions: " + hresult_text(hr);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 HostMessages& page_messages() { return g_web.messages; }
 
 void close_web_view() {
-    if (g_web.controller) (void)g_web.controller->Close();  // nothing to do if it fails: we are leaving
+    if (g_web.controller) (void)g_web.controller->Close();  // nothing to do if it fails: it is going
+    let_go_of_web_view();
+}
+
+void let_go_of_web_view() {
     g_web.view.reset();
     g_web.controller.reset();
     g_web.env.reset();
+    // What belonged to that view.
+    g_web.refused_navigations.clear();
+    g_web.load_asked = false;
+    g_web.loads_under_way.clear();
+    g_web.reload_wanted = false;
+    g_web.memory_low = false;
+    g_web.visible = true;
+    g_web.drag_by_bridge = false;
+    g_web.missing.clear();
 }
 
 void follow_main_window() {
@@ -426,6 +542,12 @@ void follow_main_window() {
         if (!g_web.controller || hwnd != g_web.hwnd || visible == g_web.visible) return;
         if (SUCCEEDED(g_web.controller->put_IsVisible(visible))) g_web.visible = visible;
     });
+    // Closed before its window is destroyed, as Microsoft's sample host does (AppWindow.cpp,
+    // WM_CLOSE): a controller that outlives its parent window gets failed calls, and public
+    // reports (WebView2Feedback) show an occasional hang in its teardown then.
+    set_close_listener([](HWND hwnd) {
+        if (hwnd == g_web.hwnd) close_web_view();
+    });
     // The keyboard goes on to the page (Alt+Tab, a click on the window): the window itself does
     // nothing with it.
     set_focus_listener([](HWND hwnd) {
@@ -434,30 +556,36 @@ void follow_main_window() {
     });
 }
 
-std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
-                                          const ShellCallbacks& callbacks) {
+std::optional<std::string> begin_web_view(const AppConfig& config, const ShellCallbacks& callbacks) {
     std::string error;
     HMODULE loader = load_webview2_loader(&error);
     if (!loader) return error;
     log_runtime_check_disagreement();
-    using CreateFn = decltype(&CreateCoreWebView2EnvironmentWithOptions);
-    auto create = reinterpret_cast<CreateFn>(
+    auto create = reinterpret_cast<CreateEnvironmentFn>(
         reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
     if (!create) return std::string("WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions");
-    g_web.hwnd = hwnd;
     g_web.config = &config;
     g_web.callbacks = &callbacks;
-    // Transparent from the view's first frame: the controller's own setting comes only once the
-    // view exists, after the runtime has drawn its default white into it. The variable is read
-    // when the controller is made, on every runtime version ("CoreWebView2ControllerOptions.
-    // DefaultBackgroundColor", which names it as the older way and keeps it supported).
-    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
-    const std::wstring folder = user_data_folder();
-    auto* done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(on_environment);
-    const HRESULT hr = create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
-    done->Release();
-    if (FAILED(hr)) return "CreateCoreWebView2EnvironmentWithOptions: " + hresult_text(hr);
-    return std::nullopt;
+    g_web.create_environment = create;
+    g_web.folder = user_data_folder();
+    if (!g_web.background_variable_read) {
+        std::wstring value;
+        if (env_var(kBackgroundVariable, &value)) g_web.background_variable = value;
+        g_web.background_variable_read = true;
+    }
+    return create_environment();
+}
+
+void place_web_view(HWND hwnd) {
+    g_web.hwnd = hwnd;
+    create_controller();
+}
+
+std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
+                                          const ShellCallbacks& callbacks) {
+    auto error = begin_web_view(config, callbacks);
+    if (!error) place_web_view(hwnd);
+    return error;
 }
 
 // The runtime's objects for the self-check (wv2_self_check.h); null before creation and after close.

@@ -16,19 +16,28 @@ namespace tarrowin {
 // The page's fixed origin: a host name the adapter answers itself (no request leaves the machine).
 inline constexpr wchar_t kWebOrigin[] = L"http://tarrowin.localhost";
 
-// Starts creating the web view in `hwnd`. Creation completes asynchronously on this thread;
-// failures then go to the internal-error hook as "Failed to setup app: …". An immediate failure
-// (no loader library) is returned as text.
-std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
-                                          const ShellCallbacks& callbacks);
+// Loads the runtime's loader library and starts creating the runtime's environment, before any
+// window is shown: a failure now (no loader, no runtime) is returned as text, and a failure
+// later, asynchronously on this thread, goes to the internal-error hook as "Failed to setup app: …".
+[[nodiscard]] std::optional<std::string> begin_web_view(const AppConfig& config,
+                                                        const ShellCallbacks& callbacks);
+// The web view goes into `hwnd` (created once both the environment and the window are there).
+void place_web_view(HWND hwnd);
+// Both at once, for a window that exists already.
+[[nodiscard]] std::optional<std::string> start_web_view(HWND hwnd, const AppConfig& config,
+                                                        const ShellCallbacks& callbacks);
 
-// Closes the web view and lets go of the runtime's objects; called by the shell when its loop
-// has ended, inside its apartment (the objects belong to it; at exit it would be gone).
+// Closes the web view and lets go of the runtime's objects: when the main window is asked to
+// close (follow_main_window), and by the shell once its loop has ended, still inside its
+// apartment (the objects belong to it; at exit it would be gone). Closing twice does nothing.
 void close_web_view();
+// Lets go of the runtime's objects without closing them (a view its browser process took with it).
+void let_go_of_web_view();
 
 // From now on the web view follows the main window: it keeps the window's size, hears where the
-// window moved (the runtime places its tooltips and menus from that) and lowers its memory
-// target while another window is active (win32_main_window.h's listeners).
+// window moved (the runtime places its tooltips and menus from that), lowers its memory target
+// while another window is active, and closes before the window is destroyed
+// (win32_main_window.h's listeners).
 void follow_main_window();
 
 // The page's host messages, sent over the web view's bridge.

@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "core/hotkeys.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/shell.h"
 #include "diag/diagnostics.h"
+#include "windows/win32_handle.h"
 #include "windows/win32_hotkeys.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
@@ -43,8 +45,18 @@ struct Overlay {
     std::unique_ptr<Win32Hotkeys> keys;
     std::unique_ptr<Win32OverlayWindow> window;
     HotkeyActions actions;
+    Win32Handle running{nullptr};  // the session's "a copy runs" mark, held while this one runs
 };
 Overlay g_overlay;
+
+// The name every copy of the program marks its run with, per session.
+constexpr wchar_t kRunningMark[] = L"Local\\Tarrowin.Running";
+
+// Whether another copy of the program runs in this session (one started before this one).
+bool another_copy_runs() {
+    g_overlay.running = Win32Handle(CreateMutexW(nullptr, FALSE, kRunningMark));
+    return g_overlay.running.ok() && GetLastError() == ERROR_ALREADY_EXISTS;
+}
 
 void on_hotkey(HWND, WPARAM id) {
     if (!g_overlay.keys) return;
@@ -57,9 +69,16 @@ void start_hotkeys(HWND main, const AppConfig& config) {
     g_overlay.window = std::make_unique<Win32OverlayWindow>(main);
     g_overlay.keys = std::make_unique<Win32Hotkeys>(main);
     set_hotkey_listener(on_hotkey);
+    // A second copy finds its hotkeys held by the first (the same settings file, the same keys):
+    // the player hears that once, with the reason, rather than that another program took them.
+    const bool second = another_copy_runs();
+    HostMessages unheard([](const std::string&) {});
     register_hotkeys(
         platform(), without_click_through(platform(), config.hotkeys, kNoClickThrough),
-        [](const HotkeyBinding& b) { return g_overlay.keys->grab(b); }, page_messages());
+        [](const HotkeyBinding& b) { return g_overlay.keys->grab(b); }, second ? unheard : page_messages());
+    if (!second) return;
+    append_log_line(kSecondCopyLine);
+    page_messages().post(kHostNotice, std::string(kSecondCopyNotice));
 }
 
 }  // namespace
@@ -74,6 +93,9 @@ ShellResult run_wv2_shell(Platform& p, const AppConfig& config, const ShellCallb
     HWND main = nullptr;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == kReadyMessage) {
+            // The loader and the runtime first: without them the window would stand on the
+            // screen empty (transparent, yet taking clicks) behind the failure box.
+            if (auto err = begin_web_view(config, callbacks)) internal_error("Failed to setup app: " + *err);
             main = create_main_window(config.window,
                                       remembered_main_window_place(p, config.settings, config.window));
             if (!main) internal_error("Failed to setup app: " + system_error_text(GetLastError()));
@@ -81,8 +103,7 @@ ShellResult run_wv2_shell(Platform& p, const AppConfig& config, const ShellCallb
             follow_main_window();
             start_hotkeys(main, config);
             // The setup callback runs once the web view exists, from the adapter.
-            if (auto err = start_web_view(main, config, callbacks))
-                internal_error("Failed to setup app: " + *err);
+            place_web_view(main);
             continue;
         }
         if (msg.hwnd == nullptr && msg.message == kExitMessage) break;
