@@ -200,9 +200,8 @@ bool is_plain_text_clipboard_format(std::string_view format) {
     // Windows' standard text formats (the system converts between them) and the locale it
     // attaches to them; X11's text targets and the ICCCM's bookkeeping targets.
     static constexpr std::string_view kPlain[] = {
-        "CF_TEXT",     "CF_UNICODETEXT", "CF_OEMTEXT", "CF_LOCALE",   "UTF8_STRING",
-        "STRING",      "TEXT",           "COMPOUND_TEXT", "text/plain", "TARGETS",
-        "TIMESTAMP",   "MULTIPLE",       "SAVE_TARGETS",
+        "CF_TEXT",       "CF_UNICODETEXT", "CF_OEMTEXT", "CF_LOCALE", "UTF8_STRING", "STRING",       "TEXT",
+        "COMPOUND_TEXT", "text/plain",     "TARGETS",    "TIMESTAMP", "MULTIPLE",    "SAVE_TARGETS",
     };
     if (std::ranges::find(kPlain, format) != std::end(kPlain)) return true;
     // "text/plain;charset=utf-8" and the other charsets of the same text.
