@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -881,6 +882,28 @@ TEST(Executable, OnAScaledScreenStartsWhereItWasLeftAtItsScaledSize) {
     EXPECT_EQ(top_left(main).y, y);
     EXPECT_EQ(client(main).right, 750) << "500 logical pixels at 150 %";
     EXPECT_EQ(client(main).bottom, 900);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+}
+
+// Run by work_area_test.sh with the work area starting 60 px down, as a taskbar along the top of
+// the screen leaves it. The first start, with no place stored, opens at the work area's top-left
+// corner, not under the taskbar (where CW_USEDEFAULT puts a pop-up window: at 0,0).
+TEST(WorkArea, AFirstStartOpensInTheWorkAreaNotUnderATopTaskbar) {
+    if (!std::getenv("TARROWIN_TOP_TASKBAR")) GTEST_SKIP() << "run by work_area_test.sh";
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi));
+    ASSERT_GT(mi.rcWork.top, mi.rcMonitor.top) << "the work area leaves the taskbar's room";
+    const OwnAppData appdata;  // no place stored
+    const std::wstring dir = program_folder(L"first-start", true);
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    ASSERT_TRUE(pi.hProcess);
+    HWND main = main_window_of(pi);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(top_left(main).x, mi.rcWork.left);
+    EXPECT_EQ(top_left(main).y, mi.rcWork.top);
+    log_with(dir + L"\\启动日志.txt", "setup 完成");
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(wait_exit(pi), 0u);
 }
