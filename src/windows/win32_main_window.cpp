@@ -18,16 +18,6 @@ namespace tarrowin {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
-void (*g_resize_listener)(HWND) = nullptr;
-void (*g_move_listener)(HWND) = nullptr;
-void (*g_hotkey_listener)(HWND, WPARAM) = nullptr;
-void (*g_activation_listener)(HWND, bool) = nullptr;
-void (*g_visibility_listener)(HWND, bool) = nullptr;
-void (*g_focus_listener)(HWND) = nullptr;
-void (*g_close_listener)(HWND) = nullptr;
-// The window whose place is stored, and where (keep_window_place).
-HWND g_kept_place = nullptr;
-Platform* g_place_platform = nullptr;
 
 // Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
 template <class F>
@@ -101,13 +91,15 @@ POINT default_place() {
 
 // The window's top-left corner, unless it is minimised (then it sits far off every screen) or
 // maximised (a double click on the title bar does that; its place before is the one to keep).
-void store_place(HWND hwnd) {
+void store_place(HWND hwnd, MainWindowState* state) {
+    Platform* keeper = state ? state->place_keeper() : nullptr;
     RECT r;
-    if (hwnd != g_kept_place || IsIconic(hwnd) || IsZoomed(hwnd) || !GetWindowRect(hwnd, &r)) return;
-    remember_window_place(*g_place_platform, {r.left, r.top});
+    if (!keeper || IsIconic(hwnd) || IsZoomed(hwnd) || !GetWindowRect(hwnd, &r)) return;
+    remember_window_place(*keeper, {r.left, r.top});
 }
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    MainWindowState* state = window_state(hwnd);
     switch (msg) {
         case WM_NCCALCSIZE:
             // No frame: the client area is the whole window (maximised too, as WM_GETMINMAXINFO
@@ -117,19 +109,18 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             // Minimised, the client area is 0 x 0: the view keeps the size it had, or the page
             // would lay itself out at nothing (Microsoft's sample host leaves the bounds alone then).
-            if (g_resize_listener && wp != SIZE_MINIMIZED) g_resize_listener(hwnd);
-            if (g_visibility_listener &&
-                (wp == SIZE_MINIMIZED || wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED))
-                g_visibility_listener(hwnd, wp != SIZE_MINIMIZED && IsWindowVisible(hwnd));
+            if (state && wp != SIZE_MINIMIZED) state->resized(hwnd);
+            if (state && (wp == SIZE_MINIMIZED || wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED))
+                state->visibility_changed(hwnd, wp != SIZE_MINIMIZED && IsWindowVisible(hwnd));
             return 0;
         case WM_SHOWWINDOW:
-            if (g_visibility_listener && lp == 0) g_visibility_listener(hwnd, wp && !IsIconic(hwnd));
+            if (state && lp == 0) state->visibility_changed(hwnd, wp && !IsIconic(hwnd));
             break;
         case WM_SETFOCUS:
-            if (g_focus_listener) g_focus_listener(hwnd);
+            if (state) state->focused(hwnd);
             return 0;
         case WM_MOVE:
-            if (g_move_listener) g_move_listener(hwnd);
+            if (state) state->moved(hwnd);
             return 0;
         case WM_GETMINMAXINFO: {
             // A window without a caption is maximised over the whole monitor, the taskbar
@@ -169,19 +160,19 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_HOTKEY:
-            if (g_hotkey_listener) g_hotkey_listener(hwnd, wp);
+            if (state) state->hotkey(hwnd, wp);
             return 0;
         case WM_ACTIVATE:
-            if (g_activation_listener) g_activation_listener(hwnd, LOWORD(wp) != WA_INACTIVE);
+            if (state) state->activated(hwnd, LOWORD(wp) != WA_INACTIVE);
             // The default handling still moves the keyboard focus.
             break;
         case WM_EXITSIZEMOVE:  // the player let go of the window after moving (or sizing) it
-            store_place(hwnd);
+            store_place(hwnd, state);
             return 0;
         case WM_CLOSE:
-            store_place(hwnd);
+            store_place(hwnd, state);
             // The web view goes while its window is still there (DefWindowProc destroys it next).
-            if (g_close_listener) g_close_listener(hwnd);
+            if (state) state->closing(hwnd);
             break;
         case kTaskMessage: {
             // NOLINTNEXTLINE(performance-no-int-to-ptr): post_task's pointer travels as the LPARAM
@@ -189,6 +180,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             (*task)();
             return 0;
         }
+        case WM_NCDESTROY:
+            // The window's state goes with it.
+            give_window_state(hwnd, nullptr);
+            break;
         case WM_DESTROY:
         case kExitMessage: PostQuitMessage(0); return 0;
     }
@@ -202,14 +197,17 @@ WindowError set_window_pos_failed() {
 
 }  // namespace
 
-void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
-void set_move_listener(void (*listener)(HWND)) { g_move_listener = listener; }
-void set_hotkey_listener(void (*listener)(HWND, WPARAM)) { g_hotkey_listener = listener; }
+void give_window_state(HWND hwnd, std::unique_ptr<MainWindowState> state) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window keeps its state as its user data
+    const std::unique_ptr<MainWindowState> before(reinterpret_cast<MainWindowState*>(
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()))));
+    (void)state.release();  // the window's now, until WM_NCDESTROY or the next state
+}
 
-void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listener = listener; }
-void set_visibility_listener(void (*listener)(HWND, bool)) { g_visibility_listener = listener; }
-void set_focus_listener(void (*listener)(HWND)) { g_focus_listener = listener; }
-void set_close_listener(void (*listener)(HWND)) { g_close_listener = listener; }
+MainWindowState* window_state(HWND hwnd) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window keeps its state as its user data
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
 
@@ -277,11 +275,6 @@ std::optional<ScreenPoint> remembered_main_window_place(Platform& p, const Setti
     const double scale = dpi_of(nullptr) / 96.0;
     return remembered_window_place(p, settings, static_cast<int>(std::lround(wc.width * scale)), scale,
                                    monitors);
-}
-
-void keep_window_place(HWND hwnd, Platform& p) {
-    g_kept_place = hwnd;
-    g_place_platform = &p;
 }
 
 bool post_task(HWND hwnd, std::function<void()> task) {

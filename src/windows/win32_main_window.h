@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,30 +26,36 @@ HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at = 
 [[nodiscard]] std::optional<ScreenPoint> remembered_main_window_place(Platform& p,
                                                                       const SettingsFile& settings,
                                                                       const WindowConfig& wc);
-// From now on the window's place is stored in the settings file of `p` whenever the player ends
-// moving it and when it closes.
-void keep_window_place(HWND hwnd, Platform& p);
+
+// What the main window carries (give_window_state), told of everything that happens to the
+// window while it lives, and destroyed with it.
+class MainWindowState {
+public:
+    virtual ~MainWindowState() = default;
+    virtual void resized(HWND) {}
+    virtual void moved(HWND) {}
+    virtual void activated(HWND, bool /*active*/) {}
+    // The player can see it again (true) or no longer can: minimised, hidden (the hide hotkey),
+    // restored or shown.
+    virtual void visibility_changed(HWND, bool /*visible*/) {}
+    // It got the keyboard focus (activation, a click).
+    virtual void focused(HWND) {}
+    // It is asked to close (WM_CLOSE) and is destroyed next.
+    virtual void closing(HWND) {}
+    // A hotkey of its own (win32_hotkeys.h) was pressed.
+    virtual void hotkey(HWND, WPARAM /*id*/) {}
+    // Where the window's place is stored whenever the player ends moving it and when it closes
+    // (the settings file of the platform); none: nowhere.
+    virtual Platform* place_keeper() { return nullptr; }
+};
+// Gives `hwnd` its state, in place of any before; the window destroys it when it is destroyed.
+void give_window_state(HWND hwnd, std::unique_ptr<MainWindowState> state);
+// The state the window carries, if any.
+[[nodiscard]] MainWindowState* window_state(HWND hwnd);
 
 // Runs `task` from the window's message queue once the message being handled is done (a modal
 // loop dispatches it too); false when it could not be posted.
 [[nodiscard]] bool post_task(HWND hwnd, std::function<void()> task);
-
-// Called with the main window whenever its size changes.
-void set_resize_listener(void (*listener)(HWND));
-// Called with the main window whenever it moves on the screen.
-void set_move_listener(void (*listener)(HWND));
-// Called with the main window and the hotkey's id for each WM_HOTKEY (win32_hotkeys.h).
-void set_hotkey_listener(void (*listener)(HWND, WPARAM));
-
-// Called with the main window whenever it becomes the active window (true) or stops being it.
-void set_activation_listener(void (*listener)(HWND, bool active));
-// Called with the main window whenever the player can see it again (true) or no longer can:
-// minimised, hidden (the hide hotkey), restored or shown.
-void set_visibility_listener(void (*listener)(HWND, bool visible));
-// Called with the main window whenever it gets the keyboard focus (activation, Alt+Tab).
-void set_focus_listener(void (*listener)(HWND));
-// Called with the main window when it is asked to close (WM_CLOSE), before it is destroyed.
-void set_close_listener(void (*listener)(HWND));
 
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);

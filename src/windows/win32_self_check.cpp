@@ -8,6 +8,7 @@
 
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_adapter.h"
 #include "windows/wv2_self_check.h"
 
 namespace tarrowin {
@@ -92,7 +93,7 @@ std::string awareness_name(HWND hwnd) {
 
 }  // namespace
 
-EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(); }
+EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(web_view_of(hwnd_)); }
 
 std::expected<ClipboardContents, ClipboardError> Win32CommandHost::read_clipboard() {
     const ClipboardOpen open(hwnd_);
@@ -154,7 +155,7 @@ MemoryCheckFacts Win32CommandHost::memory() {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) f.host_bytes = pmc.WorkingSetSize;
-    if (const auto browser = web_view_memory()) {
+    if (const auto browser = web_view_memory(web_view_of(hwnd_))) {
         f.browser_bytes = browser->bytes;
         f.browser_processes = browser->processes;
     }

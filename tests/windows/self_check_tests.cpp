@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -111,8 +112,11 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
     callbacks.renderer_lost = [](RendererLoss) { return true; };
     HWND hwnd = create_main_window(config.window);
     ASSERT_TRUE(hwnd);
-    follow_main_window();
-    ASSERT_EQ(start_web_view(hwnd, config, callbacks), std::nullopt);
+    auto view = std::make_unique<WebView2View>(config, callbacks);
+    WebView2View& web = *view;
+    give_window_state(hwnd, std::move(view));
+    ASSERT_EQ(web.begin(), std::nullopt);
+    web.place(hwnd);
     ASSERT_TRUE(pump_until([&] { return loads >= 2; }));
 
     // Real hotkey registration, one combination already taken by another program's window.
@@ -222,6 +226,7 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
               r.details.end());
     UnregisterHotKey(other, 1);
     DestroyWindow(other);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);  // its web view with it, while the callbacks it uses are here
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -85,6 +86,7 @@ struct Fixture {
     std::vector<RendererLoss> losses;
     ShellCallbacks callbacks;
     HWND hwnd = nullptr;
+    WebView2View* web = nullptr;  // the window's
     StandIn standin;
     Win32Platform windows;
     Fixture() {
@@ -106,14 +108,17 @@ struct Fixture {
             return true;
         };
         hwnd = create_main_window(config.window);
-        follow_main_window();
+        auto view = std::make_unique<WebView2View>(config, callbacks);
+        web = view.get();
+        give_window_state(hwnd, std::move(view));
     }
 };
 
 Fixture& fixture() {
     static Fixture f;
     static const bool started = [] {
-        EXPECT_EQ(start_web_view(f.hwnd, f.config, f.callbacks), std::nullopt);
+        EXPECT_EQ(f.web->begin(), std::nullopt);
+        f.web->place(f.hwnd);
         EXPECT_TRUE(pump_until([] { return f.events.size() >= 3; })) << "setup and the first page load";
         return true;
     }();
@@ -177,7 +182,8 @@ TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStar
         std::optional<std::string> error;
         std::thread([&] {
             if (model != DWORD(-1)) CoInitializeEx(nullptr, model);
-            error = start_web_view(f.hwnd, f.config, f.callbacks);
+            WebView2View elsewhere(f.config, f.callbacks);
+            error = elsewhere.begin();
             if (model != DWORD(-1)) CoUninitialize();
         }).join();
         ASSERT_TRUE(error.has_value()) << model;
@@ -269,7 +275,7 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
         return json{{"id", id}, {"ok", true}, {"value", {{"name", name}, {"value", value}}}};
     };
     // A notice sent before the page listens waits for its call.
-    page_messages().post("notice", "热键被占用");
+    f.web->messages().post("notice", "热键被占用");
     std::size_t before = f.standin.posted();
     f.standin.message(R"({"id":21,"kind":"listen"})");
     EXPECT_EQ(answered_since(before), std::vector<json>{message(21, "notice", "热键被占用")});
@@ -278,7 +284,7 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     before = f.standin.posted();
     f.standin.message(R"({"id":22,"kind":"listen"})");
     EXPECT_TRUE(answered_since(before).empty());
-    page_messages().set_state("click_through", true);
+    f.web->messages().set_state("click_through", true);
     EXPECT_EQ(answered_since(before), std::vector<json>{message(22, "click_through", true)});
 
     // A new document: the old one's open call is dropped (its id may be the new page's), and
@@ -289,13 +295,13 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     EXPECT_TRUE(answered_since(before).empty());
     f.standin.message(R"({"id":24,"kind":"listen"})");
     EXPECT_TRUE(f.standin.navigate(L"http://tarrowin.localhost/index.html"));
-    page_messages().post("notice", "新页面");
+    f.web->messages().post("notice", "新页面");
     EXPECT_TRUE(answered_since(before).empty());
     f.standin.message(R"({"id":1,"kind":"listen"})");
     f.standin.message(R"({"id":2,"kind":"listen"})");
     EXPECT_EQ(answered_since(before),
               (std::vector<json>{message(1, "click_through", true), message(2, "notice", "新页面")}));
-    page_messages().set_state("click_through", false);  // what the page shows when it starts
+    f.web->messages().set_state("click_through", false);  // what the page shows when it starts
 }
 
 TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
@@ -573,7 +579,7 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
         return r.contains("failed") ? r["failed"] : json::array();
     };
     const json failed_before = failed();  // refusals earlier tests asked for
-    close_web_view();
+    f.web->close();
     json r = f.standin.record();
     EXPECT_EQ(r["closed"], 1);
     f.commands.clear();
@@ -585,7 +591,7 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
     SetWindowPos(f.hwnd, nullptr, 10, 10, 300, 200, SWP_NOZORDER);
     SetForegroundWindow(f.hwnd);
     SetFocus(f.hwnd);
-    page_messages().post("notice", "after close");
+    f.web->messages().post("notice", "after close");
     f.standin.message(R"({"id":2,"kind":"listen"})");
     pump_until([] { return false; }, 300);
     EXPECT_TRUE(f.commands.empty());

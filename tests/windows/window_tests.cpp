@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -626,7 +627,10 @@ TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 130\ny = 70\n");
 
-    keep_window_place(w, p);
+    struct KeepsPlace : MainWindowState {
+        Platform* place_keeper() override { return &p; }
+    };
+    give_window_state(w, std::make_unique<KeepsPlace>());
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);  // what the system sends when the player lets go
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
 
