@@ -101,9 +101,14 @@ std::string renderer_choice_line(const std::optional<std::string>& gl_renderer, 
     return name + "（使用网页合成）";
 }
 
+std::string page_load_failed_line(int status) {
+    return "页面加载失败（网页引擎的错误状态 " + std::to_string(status) + "）";
+}
+
 std::string renderer_loss_line(RendererLoss why) {
     std::string_view what = "崩溃";
     switch (why) {
+        case RendererLoss::browser_exited: return "WebView2 的浏览器进程退出了，重新建立网页视图";
         case RendererLoss::crashed: what = "崩溃"; break;
         case RendererLoss::memory_limit: what = "超出内存上限"; break;
         case RendererLoss::ended: what = "被系统结束"; break;

@@ -63,6 +63,9 @@ std::string runtime_features_line(std::string_view engine, std::string_view vers
                                   const std::vector<std::string>& missing);
 inline constexpr std::string_view kLogPageLoadStarted = "页面加载开始";
 inline constexpr std::string_view kLogPageLoadFinished = "页面加载完成";
+// A page load the engine completed unsuccessfully, with its error status (WebView2's
+// COREWEBVIEW2_WEB_ERROR_STATUS value).
+std::string page_load_failed_line(int status);
 inline constexpr std::string_view kLogNormalExit = "程序正常退出";
 
 // The graphics renderer's line: its name (or that it could not be had) and the choice made.
@@ -72,7 +75,8 @@ inline constexpr std::string_view kNoGpuDeviceLine = "图形渲染器 = 没有 G
 std::string renderer_choice_line(const std::optional<std::string>& gl_renderer, CompositingReason reason);
 
 // --- the page's renderer --------------------------------------------------------------------------
-// "页面渲染进程丢失（" + what happened + "）".
+// "页面渲染进程丢失（" + what happened + "）"; for WebView2's browser process, that the view is
+// made anew.
 std::string renderer_loss_line(RendererLoss why);
 // The fatal report's message once the renderer keeps failing.
 inline constexpr std::string_view kRendererKeepsFailing =
@@ -271,6 +275,14 @@ std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view w
 inline constexpr std::string_view kInstanceNameTaken = "名字被另一个用户的程序占用";
 inline constexpr std::string_view kInstanceNameStuck = "运行中的程序既不接受连接也不释放名字";
 
+// --- Windows: a second copy ----------------------------------------------------------------------
+// Every start on Windows opens its own window; the global hotkeys belong to the copy started
+// first, so in any later one they do nothing (for the log, and once in its window).
+inline constexpr std::string_view kSecondCopyLine =
+    "另一个 Tarrowin 已经在运行：全局热键归先打开的那个，在这个窗口里按 Ctrl+Alt+H 等热键只会作用于那个窗口";
+inline constexpr std::string_view kSecondCopyNotice =
+    "另一个 Tarrowin 已经在运行，热键（如 Ctrl+Alt+H）只对先打开的那个窗口有效";
+
 // --- WebView2 ---------------------------------------------------------------------------------------
 // Why the overlay offers no click-through on Windows, for the log. A window lets clicks through
 // only when layered and transparent; made layered, a window whose web view draws through
@@ -278,7 +290,6 @@ inline constexpr std::string_view kInstanceNameStuck = "运行中的程序既不
 // the web view's own child window still takes the clicks. No host is known to ship both.
 inline constexpr std::string_view kNoClickThrough =
     "Windows 上做不到——窗口一旦设成可穿透，WebView2 会把透明处画成白色，它自己的子窗口也照样接住点击";
-inline constexpr std::string_view kBrowserProcessExited = "WebView2 的浏览器进程退出了，界面无法继续";
 // The optional interfaces a runtime may lack, each with what its absence costs (the start-up
 // log's runtime line), and with what it is for (the self-check's list).
 inline constexpr std::string_view kMissingController2 = "ICoreWebView2Controller2（背景只靠环境变量透明）";

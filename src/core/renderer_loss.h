@@ -9,7 +9,9 @@
 
 namespace tarrowin {
 
-enum class RendererLoss { crashed, memory_limit, ended, unresponsive };
+// `browser_exited`: on Windows, WebView2's browser process itself, which takes the whole view
+// with it (the view is made anew); counted as a renderer's exit is.
+enum class RendererLoss { crashed, memory_limit, ended, unresponsive, browser_exited };
 
 // Counts losses over a sliding minute: the third within one is one too many.
 class RendererLossCounter {

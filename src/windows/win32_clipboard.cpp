@@ -66,7 +66,7 @@ ClipboardResult put_clipboard_format(std::uint32_t format, const void* bytes, st
     return {};
 }
 
-ClipboardResult win_copy_to_clipboard(HWND owner, const std::string& value) {
+ClipboardResult win_copy_to_clipboard(HWND owner, const std::string& value, ClipboardUse use) {
     OpenClipboardGuard clipboard(owner);
     if (!clipboard) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
     EmptyClipboard();
@@ -77,6 +77,18 @@ ClipboardResult win_copy_to_clipboard(HWND owner, const std::string& value) {
     bool ascii = true;
     for (unsigned char c : value) ascii = ascii && c < 0x80;
     if (ascii) (void)put_clipboard_format(CF_TEXT, value.c_str(), value.size() + 1);
+    // Data of any kind in this format keeps every format of the copy out of clipboard history and
+    // off the player's other devices ("Clipboard formats: Cloud clipboard and clipboard history
+    // formats", Win32 documentation). A system that does not know the name registers it and
+    // ignores it.
+    if (use == ClipboardUse::passing) {
+        const UINT exclude = RegisterClipboardFormatW(kExcludeFromMonitorsFormat);
+        const DWORD none = 0;
+        if (!exclude)
+            return std::unexpected(ClipboardError{ClipboardError::Kind::system, 0, "RegisterClipboardFormatW",
+                                                  system_error_text(GetLastError())});
+        if (auto marked = put_clipboard_format(exclude, &none, sizeof none); !marked) return marked;
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "diag/diagnostics.h"
 #include "windows/wv2_sdk.h"
@@ -50,12 +51,6 @@ private:
     std::function<HRESULT(A...)> fn_;
 };
 
-// A new handler (reference count 1) for interface `I`; the caller releases it after passing it.
-template <class I, class F>
-I* make_handler(F fn) {
-    return new ComHandler<I, decltype(&I::Invoke)>(std::move(fn));
-}
-
 // Owns one COM reference.
 template <class T>
 class ComPtr {
@@ -64,6 +59,22 @@ public:
     ~ComPtr() { reset(); }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.p_, nullptr));
+        return *this;
+    }
+    // Takes over a reference the caller owns (a new object's first one).
+    [[nodiscard]] static ComPtr adopt(T* p) {
+        ComPtr out;
+        out.p_ = p;
+        return out;
+    }
+    // Takes a reference of its own to an object someone else holds (a handler's argument).
+    [[nodiscard]] static ComPtr retain(T* p) {
+        if (p) p->AddRef();
+        return adopt(p);
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T** put() {
@@ -79,6 +90,12 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// A new handler for interface `I`, its one reference owned by the result.
+template <class I, class F>
+[[nodiscard]] ComPtr<I> make_handler(F fn) {
+    return ComPtr<I>::adopt(new ComHandler<I, decltype(&I::Invoke)>(std::move(fn)));
+}
 
 // Asks `from` for interface `I`; empty when it has none (an older runtime, for example).
 template <class I, class From>

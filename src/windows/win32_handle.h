@@ -15,7 +15,13 @@ public:
     Win32Handle(Win32Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
     Win32Handle(const Win32Handle&) = delete;
     Win32Handle& operator=(const Win32Handle&) = delete;
-    Win32Handle& operator=(Win32Handle&&) = delete;
+    Win32Handle& operator=(Win32Handle&& other) noexcept {
+        if (this != &other) {
+            if (ok()) CloseHandle(h_);
+            h_ = std::exchange(other.h_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
     bool ok() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
     HANDLE get() const { return h_; }
     // Closes now, for a close whose result counts.

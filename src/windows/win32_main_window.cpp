@@ -2,27 +2,22 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/log.h"
+#include "core/messages.h"
 #include "core/platform.h"
 #include "core/product.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_file_dialog.h"
+#include "windows/win32_platform.h"
 #include "windows/win32_text.h"
 
 namespace tarrowin {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarrowinMain";
-void (*g_resize_listener)(HWND) = nullptr;
-void (*g_move_listener)(HWND) = nullptr;
-void (*g_hotkey_listener)(HWND, WPARAM) = nullptr;
-void (*g_activation_listener)(HWND, bool) = nullptr;
-void (*g_visibility_listener)(HWND, bool) = nullptr;
-void (*g_focus_listener)(HWND) = nullptr;
-// The window whose place is stored, and where (keep_window_place).
-HWND g_kept_place = nullptr;
-Platform* g_place_platform = nullptr;
 
 // Per-monitor DPI functions exist from Windows 8.1/10 on: look them up rather than link them.
 template <class F>
@@ -52,6 +47,17 @@ UINT monitor_dpi(HMONITOR mon) {
     return dpi_of(nullptr);
 }
 
+// The monitor's effective DPI as a per-monitor aware thread sees it, whatever the calling
+// thread's awareness (a thread the system runs at another awareness is told other values).
+UINT own_monitor_dpi(HMONITOR mon) {
+    using SetContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    static auto set = user32_or_shcore<SetContextFn>("SetThreadDpiAwarenessContext");
+    const DPI_AWARENESS_CONTEXT before = set ? set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) : nullptr;
+    const UINT dpi = monitor_dpi(mon);
+    if (before) set(before);
+    return dpi;
+}
+
 // Windows 11 rounds a frameless window's corners and draws a border line around it, both over
 // the page's own (transparent) corners: neither, here. Earlier systems know neither attribute
 // and refuse them, which changes nothing.
@@ -72,15 +78,28 @@ void drop_system_frame_look(HWND hwnd) {
     (void)set(hwnd, kBorderColor, &kNoColor, sizeof kNoColor);
 }
 
+// Where a new window goes when the player has left none: the top-left corner of the primary
+// monitor's work area, where the system starts placing new windows. The system's own choice
+// (CW_USEDEFAULT) is for overlapped windows only: for a pop-up window "the x and y parameters
+// are set to zero" (CreateWindowEx, Win32 documentation), under a taskbar at the top or left.
+POINT default_place() {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi)) return {0, 0};
+    return {mi.rcWork.left, mi.rcWork.top};
+}
+
 // The window's top-left corner, unless it is minimised (then it sits far off every screen) or
 // maximised (a double click on the title bar does that; its place before is the one to keep).
-void store_place(HWND hwnd) {
+void store_place(HWND hwnd, MainWindowState* state) {
+    Platform* keeper = state ? state->place_keeper() : nullptr;
     RECT r;
-    if (hwnd != g_kept_place || IsIconic(hwnd) || IsZoomed(hwnd) || !GetWindowRect(hwnd, &r)) return;
-    remember_window_place(*g_place_platform, {r.left, r.top});
+    if (!keeper || IsIconic(hwnd) || IsZoomed(hwnd) || !GetWindowRect(hwnd, &r)) return;
+    remember_window_place(*keeper, {r.left, r.top});
 }
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    MainWindowState* state = window_state(hwnd);
     switch (msg) {
         case WM_NCCALCSIZE:
             // No frame: the client area is the whole window (maximised too, as WM_GETMINMAXINFO
@@ -88,19 +107,20 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (wp) return 0;
             break;
         case WM_SIZE:
-            if (g_resize_listener) g_resize_listener(hwnd);
-            if (g_visibility_listener &&
-                (wp == SIZE_MINIMIZED || wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED))
-                g_visibility_listener(hwnd, wp != SIZE_MINIMIZED && IsWindowVisible(hwnd));
+            // Minimised, the client area is 0 x 0: the view keeps the size it had, or the page
+            // would lay itself out at nothing (Microsoft's sample host leaves the bounds alone then).
+            if (state && wp != SIZE_MINIMIZED) state->resized(hwnd);
+            if (state && (wp == SIZE_MINIMIZED || wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED))
+                state->visibility_changed(hwnd, wp != SIZE_MINIMIZED && IsWindowVisible(hwnd));
             return 0;
         case WM_SHOWWINDOW:
-            if (g_visibility_listener && lp == 0) g_visibility_listener(hwnd, wp && !IsIconic(hwnd));
+            if (state && lp == 0) state->visibility_changed(hwnd, wp && !IsIconic(hwnd));
             break;
         case WM_SETFOCUS:
-            if (g_focus_listener) g_focus_listener(hwnd);
+            if (state) state->focused(hwnd);
             return 0;
         case WM_MOVE:
-            if (g_move_listener) g_move_listener(hwnd);
+            if (state) state->moved(hwnd);
             return 0;
         case WM_GETMINMAXINFO: {
             // A window without a caption is maximised over the whole monitor, the taskbar
@@ -119,14 +139,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_GETDPISCALEDSIZE: {
             // The size for a scale change to come. The system's own adds the frame of a
             // WS_THICKFRAME window, which this one does not draw (see WM_NCCALCSIZE): the same
-            // size scaled, so the logical size stays.
-            RECT r;
-            if (!GetWindowRect(hwnd, &r)) break;
+            // size scaled, so the logical size stays. The size to scale is the one passed in, "the
+            // pending size of the window after a user-initiated move or a call to SetWindowPos",
+            // which during a resize is not the window's size of the moment ("WM_GETDPISCALEDSIZE",
+            // Win32 documentation).
             const double ratio = static_cast<double>(wp) / dpi_of(hwnd);
             // NOLINTNEXTLINE(performance-no-int-to-ptr): the size travels as the LPARAM
             auto* size = reinterpret_cast<SIZE*>(lp);
-            size->cx = std::lround((r.right - r.left) * ratio);
-            size->cy = std::lround((r.bottom - r.top) * ratio);
+            size->cx = std::lround(size->cx * ratio);
+            size->cy = std::lround(size->cy * ratio);
             return TRUE;
         }
         case WM_DPICHANGED: {
@@ -139,22 +160,30 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_HOTKEY:
-            if (g_hotkey_listener) g_hotkey_listener(hwnd, wp);
+            if (state) state->hotkey(hwnd, wp);
             return 0;
         case WM_ACTIVATE:
-            if (g_activation_listener) g_activation_listener(hwnd, LOWORD(wp) != WA_INACTIVE);
+            if (state) state->activated(hwnd, LOWORD(wp) != WA_INACTIVE);
             // The default handling still moves the keyboard focus.
             break;
         case WM_EXITSIZEMOVE:  // the player let go of the window after moving (or sizing) it
-            store_place(hwnd);
+            store_place(hwnd, state);
             return 0;
-        case WM_CLOSE: store_place(hwnd); break;
+        case WM_CLOSE:
+            store_place(hwnd, state);
+            // The web view goes while its window is still there (DefWindowProc destroys it next).
+            if (state) state->closing(hwnd);
+            break;
         case kTaskMessage: {
             // NOLINTNEXTLINE(performance-no-int-to-ptr): post_task's pointer travels as the LPARAM
             const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lp));
             (*task)();
             return 0;
         }
+        case WM_NCDESTROY:
+            // The window's state goes with it.
+            give_window_state(hwnd, nullptr);
+            break;
         case WM_DESTROY:
         case kExitMessage: PostQuitMessage(0); return 0;
     }
@@ -168,15 +197,23 @@ WindowError set_window_pos_failed() {
 
 }  // namespace
 
-void set_resize_listener(void (*listener)(HWND)) { g_resize_listener = listener; }
-void set_move_listener(void (*listener)(HWND)) { g_move_listener = listener; }
-void set_hotkey_listener(void (*listener)(HWND, WPARAM)) { g_hotkey_listener = listener; }
+void give_window_state(HWND hwnd, std::unique_ptr<MainWindowState> state) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window keeps its state as its user data
+    const std::unique_ptr<MainWindowState> before(reinterpret_cast<MainWindowState*>(
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()))));
+    (void)state.release();  // the window's now, until WM_NCDESTROY or the next state
+}
 
-void set_activation_listener(void (*listener)(HWND, bool)) { g_activation_listener = listener; }
-void set_visibility_listener(void (*listener)(HWND, bool)) { g_visibility_listener = listener; }
-void set_focus_listener(void (*listener)(HWND)) { g_focus_listener = listener; }
+MainWindowState* window_state(HWND hwnd) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window keeps its state as its user data
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 double window_scale(HWND hwnd) { return dpi_of(hwnd) / 96.0; }
+
+double monitor_scale_of(HWND hwnd) {
+    return own_monitor_dpi(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)) / 96.0;
+}
 
 HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at) {
     // Per-monitor DPI awareness comes from the manifest (tarrowin.manifest), before any code runs.
@@ -199,15 +236,15 @@ HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at) {
     if (wc.resizable) style |= WS_THICKFRAME;
     // Sized for the monitor it is created on: a per-monitor aware window that starts on a monitor
     // of another scale than the system's gets no WM_DPICHANGED, and would keep a size made for
-    // the system's scale. Where the system places it, the monitor is known only afterwards.
+    // the system's scale. The monitor's scale is checked again once the window exists.
     const auto device = [&](double logical, UINT dpi) {
         return static_cast<int>(std::lround(logical * dpi / 96.0));
     };
-    UINT dpi = monitor_dpi(at ? MonitorFromPoint({at->x, at->y}, MONITOR_DEFAULTTONEAREST)
-                              : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
-    HWND hwnd = CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style,
-                                at ? at->x : CW_USEDEFAULT, at ? at->y : CW_USEDEFAULT, device(wc.width, dpi),
-                                device(wc.height, dpi), nullptr, nullptr, self, nullptr);
+    const POINT place = at ? POINT{at->x, at->y} : default_place();
+    UINT dpi = monitor_dpi(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST));
+    HWND hwnd =
+        CreateWindowExW(ex, kWindowClass, to_wide(wc.title).c_str(), style, place.x, place.y,
+                        device(wc.width, dpi), device(wc.height, dpi), nullptr, nullptr, self, nullptr);
     if (!hwnd) return nullptr;
     drop_system_frame_look(hwnd);
     if (const UINT now = dpi_of(hwnd); now != dpi) {
@@ -240,17 +277,11 @@ std::optional<ScreenPoint> remembered_main_window_place(Platform& p, const Setti
                                    monitors);
 }
 
-void keep_window_place(HWND hwnd, Platform& p) {
-    g_kept_place = hwnd;
-    g_place_platform = &p;
-}
-
 bool post_task(HWND hwnd, std::function<void()> task) {
-    auto* owned = new std::function<void()>(std::move(task));
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the window procedure frees it (kTaskMessage)
-    if (PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(owned))) return true;
-    delete owned;
-    return false;
+    auto owned = std::make_unique<std::function<void()>>(std::move(task));
+    if (!PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+    (void)owned.release();  // the window procedure's now (kTaskMessage)
+    return true;
 }
 
 std::optional<MonitorFacts> Win32CommandHost::monitor() {
@@ -295,7 +326,8 @@ void Win32CommandHost::begin_resize(WindowEdge edge) {
 }
 
 ClipboardResult Win32CommandHost::copy_to_clipboard(const std::string& value) {
-    return win_copy_to_clipboard(hwnd_, value);
+    return win_copy_to_clipboard(
+        hwnd_, value, std::exchange(probe_next_copy_, false) ? ClipboardUse::passing : ClipboardUse::players);
 }
 
 void Win32CommandHost::close_window() {
@@ -318,8 +350,20 @@ WindowResult Win32CommandHost::resize_window(double width, double height) {
     return {};
 }
 
+namespace {
+
+// The shell loads its extensions into this process for a save dialog or a link's launch, and
+// any of them may set a crash filter of its own: the crash box would then never come.
+void take_back_crash_filter() {
+    if (reclaim_win32_crash_filter()) append_log_line(kCrashFilterReclaimed);
+}
+
+}  // namespace
+
 std::expected<void, LinkError> Win32CommandHost::open_url(const std::string& url) {
-    return win_open_url(url);
+    auto opened = win_open_url(url);
+    take_back_crash_filter();
+    return opened;
 }
 
 WindowResult Win32CommandHost::set_always_on_top(bool flag) {
@@ -332,7 +376,9 @@ WindowResult Win32CommandHost::set_always_on_top(bool flag) {
 bool Win32CommandHost::is_portable() { return win_is_portable(); }
 
 SaveChoice Win32CommandHost::choose_save_path(const SaveDialogRequest& request) {
-    return show_save_dialog(hwnd_, request);
+    auto chosen = show_save_dialog(hwnd_, request);
+    take_back_crash_filter();
+    return chosen;
 }
 
 std::expected<void, FileWriteError> Win32CommandHost::replace_file(const std::string& path,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace tarrowin {
 
 // Frameless, topmost, no taskbar button (tool window), resizable by its edges, transparent
 // where the web view leaves it unpainted; `wc` sizes in logical pixels, scaled by the DPI.
-// Placed at `at` (device pixels) when given, else where the system places a new window.
+// Placed at `at` (device pixels) when given, else at the top-left corner of the primary monitor's
+// work area (clear of a taskbar at the top or left).
 HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at = std::nullopt);
 
 // Where the player left the main window, when that place is on a connected monitor (device
@@ -24,31 +26,42 @@ HWND create_main_window(const WindowConfig& wc, std::optional<ScreenPoint> at = 
 [[nodiscard]] std::optional<ScreenPoint> remembered_main_window_place(Platform& p,
                                                                       const SettingsFile& settings,
                                                                       const WindowConfig& wc);
-// From now on the window's place is stored in the settings file of `p` whenever the player ends
-// moving it and when it closes.
-void keep_window_place(HWND hwnd, Platform& p);
+
+// What the main window carries (give_window_state), told of everything that happens to the
+// window while it lives, and destroyed with it.
+class MainWindowState {
+public:
+    virtual ~MainWindowState() = default;
+    virtual void resized(HWND) {}
+    virtual void moved(HWND) {}
+    virtual void activated(HWND, bool /*active*/) {}
+    // The player can see it again (true) or no longer can: minimised, hidden (the hide hotkey),
+    // restored or shown.
+    virtual void visibility_changed(HWND, bool /*visible*/) {}
+    // It got the keyboard focus (activation, a click).
+    virtual void focused(HWND) {}
+    // It is asked to close (WM_CLOSE) and is destroyed next.
+    virtual void closing(HWND) {}
+    // A hotkey of its own (win32_hotkeys.h) was pressed.
+    virtual void hotkey(HWND, WPARAM /*id*/) {}
+    // Where the window's place is stored whenever the player ends moving it and when it closes
+    // (the settings file of the platform); none: nowhere.
+    virtual Platform* place_keeper() { return nullptr; }
+};
+// Gives `hwnd` its state, in place of any before; the window destroys it when it is destroyed.
+void give_window_state(HWND hwnd, std::unique_ptr<MainWindowState> state);
+// The state the window carries, if any.
+[[nodiscard]] MainWindowState* window_state(HWND hwnd);
 
 // Runs `task` from the window's message queue once the message being handled is done (a modal
 // loop dispatches it too); false when it could not be posted.
 [[nodiscard]] bool post_task(HWND hwnd, std::function<void()> task);
 
-// Called with the main window whenever its size changes.
-void set_resize_listener(void (*listener)(HWND));
-// Called with the main window whenever it moves on the screen.
-void set_move_listener(void (*listener)(HWND));
-// Called with the main window and the hotkey's id for each WM_HOTKEY (win32_hotkeys.h).
-void set_hotkey_listener(void (*listener)(HWND, WPARAM));
-
-// Called with the main window whenever it becomes the active window (true) or stops being it.
-void set_activation_listener(void (*listener)(HWND, bool active));
-// Called with the main window whenever the player can see it again (true) or no longer can:
-// minimised, hidden (the hide hotkey), restored or shown.
-void set_visibility_listener(void (*listener)(HWND, bool visible));
-// Called with the main window whenever it gets the keyboard focus (activation, Alt+Tab).
-void set_focus_listener(void (*listener)(HWND));
-
 // The window's DPI ÷ 96.
 double window_scale(HWND hwnd);
+// The DPI ÷ 96 of the monitor that holds the window, as the system has it for that monitor: not
+// what a window the system runs at another DPI awareness is told.
+double monitor_scale_of(HWND hwnd);
 
 // The commands on the main window; also the self-check's host half (win32_self_check.cpp).
 class Win32CommandHost final : public WindowHost, public SelfCheckHost {
@@ -66,7 +79,13 @@ public:
     std::optional<MonitorFacts> monitor() override;
     void begin_drag() override;
     void begin_resize(WindowEdge edge) override;
-    SelfCheckHost* self_check_host() override { return this; }
+    // Asked for by the self-check only, which then writes its probe with the next copy (and puts
+    // the player's text back with the one after): the probe is kept out of clipboard history and
+    // the cloud clipboard (ClipboardUse::passing); the player's text goes back as it was.
+    SelfCheckHost* self_check_host() override {
+        probe_next_copy_ = true;
+        return this;
+    }
     EngineCheckFacts engine() override;
     std::expected<ClipboardContents, ClipboardError> read_clipboard() override;
     ClipboardResult clear_clipboard() override;
@@ -76,6 +95,7 @@ public:
 
 private:
     HWND hwnd_;
+    bool probe_next_copy_ = false;
 };
 
 // Posted by close_window after WM_CLOSE: ends the event loop with exit code 0.

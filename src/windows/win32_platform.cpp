@@ -68,10 +68,22 @@ bool ensure_folder(const std::wstring& folder) {
     return CreateDirectoryW(folder.c_str(), nullptr) || is_folder(folder);
 }
 
-Win32Handle open_append(const std::string& path) {
-    return Win32Handle(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+// Every copy of the program appends to the same startup log (each start opens its own window).
+// A line is written while the file is open to no other writer, so two copies' lines never mix;
+// a writer that finds it open waits its turn, a line's write being a moment.
+constexpr int kLogOpenAttempts = 100;
+constexpr DWORD kLogRetryMs = 10;
+
+// `only_writer`: while open, no one else may open the file for writing.
+Win32Handle open_append(const std::string& path, bool only_writer) {
+    const std::wstring wide = to_wide(path);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE | (only_writer ? 0 : FILE_SHARE_WRITE);
+    for (int i = 0;; ++i) {
+        Win32Handle file(CreateFileW(wide.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.ok() || GetLastError() != ERROR_SHARING_VIOLATION || i + 1 >= kLogOpenAttempts) return file;
+        Sleep(kLogRetryMs);
+    }
 }
 
 }  // namespace
@@ -120,7 +132,7 @@ LocalTime Win32Platform::local_time() {
 
 bool Win32Platform::make_folders(const std::string& folder) { return ensure_folder(to_wide(folder)); }
 
-bool Win32Platform::can_append(const std::string& path) { return open_append(path).ok(); }
+bool Win32Platform::can_append(const std::string& path) { return open_append(path, false).ok(); }
 
 std::optional<std::uint64_t> Win32Platform::file_size(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA attr;
@@ -135,7 +147,7 @@ void Win32Platform::truncate_file(const std::string& path) {
 }
 
 void Win32Platform::append_to_file(const std::string& path, std::string_view bytes) {
-    const Win32Handle f = open_append(path);
+    const Win32Handle f = open_append(path, true);
     if (!f.ok()) return;
     DWORD written = 0;
     WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

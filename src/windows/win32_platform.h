@@ -38,6 +38,8 @@ inline constexpr unsigned long kCrashFilterStackGuarantee = 64ul * 1024;
 
 // Box and crash pieces the platform is made of (win32_notice_box.cpp, win32_crash_filter.cpp).
 void show_win32_notice_box(std::string_view caption, std::string_view text);
+// The same with texts ready for the system: it allocates nothing itself (the crash report's box).
+void show_win32_notice_box(const wchar_t* caption, const wchar_t* text);
 void install_win32_crash_filter();
 // Puts the crash filter back when something loaded since (a library of the web runtime, a
 // program's injected module) has set its own; true when it had to.

@@ -8,6 +8,7 @@
 
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_adapter.h"
 #include "windows/wv2_self_check.h"
 
 namespace tarrowin {
@@ -64,9 +65,35 @@ std::string clipboard_format_name(UINT format) {
     return "#" + std::to_string(format);
 }
 
+template <class F>
+F user32_function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+// The window's DPI awareness, in the names of the manifest's dpiAwareness setting (the functions
+// exist from Windows 10 1607 on: looked up rather than linked).
+std::string awareness_name(HWND hwnd) {
+    static const auto of_window =
+        user32_function<DPI_AWARENESS_CONTEXT(WINAPI*)(HWND)>("GetWindowDpiAwarenessContext");
+    static const auto equal = user32_function<BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT)>(
+        "AreDpiAwarenessContextsEqual");
+    static const auto awareness =
+        user32_function<DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT)>("GetAwarenessFromDpiAwarenessContext");
+    if (!of_window || !equal || !awareness) return "unknown";
+    const DPI_AWARENESS_CONTEXT context = of_window(hwnd);
+    if (equal(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return "PerMonitorV2";
+    switch (awareness(context)) {
+        case DPI_AWARENESS_UNAWARE: return "unaware";
+        case DPI_AWARENESS_SYSTEM_AWARE: return "system";
+        case DPI_AWARENESS_PER_MONITOR_AWARE: return "PerMonitor";
+        default: return "unknown";
+    }
+}
+
 }  // namespace
 
-EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(); }
+EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(web_view_of(hwnd_)); }
 
 std::expected<ClipboardContents, ClipboardError> Win32CommandHost::read_clipboard() {
     const ClipboardOpen open(hwnd_);
@@ -109,12 +136,16 @@ std::optional<WindowCheckFacts> Win32CommandHost::window() {
     GetWindowRect(hwnd_, &r);
     f.width = r.right - r.left;
     f.height = r.bottom - r.top;
+    // The window's scale against the monitor's own. The manifest makes the window per-monitor
+    // aware, and the two then agree; the executable's Compatibility settings ("Override high DPI
+    // scaling behavior") can make the system run it at 96 DPI or at the system's instead,
+    // stretched and blurred on a scaled monitor, and then they differ.
     f.window_scale = window_scale(hwnd_);
-    f.monitor_scale = f.window_scale;
+    f.monitor_scale = monitor_scale_of(hwnd_);
+    f.styles += " dpi_awareness=" + awareness_name(hwnd_);
     if (const auto m = monitor()) {
         f.monitor_width = m->width;
         f.monitor_height = m->height;
-        f.monitor_scale = m->scale_factor;
     }
     return f;
 }
@@ -124,7 +155,7 @@ MemoryCheckFacts Win32CommandHost::memory() {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) f.host_bytes = pmc.WorkingSetSize;
-    if (const auto browser = web_view_memory()) {
+    if (const auto browser = web_view_memory(web_view_of(hwnd_))) {
         f.browser_bytes = browser->bytes;
         f.browser_processes = browser->processes;
     }

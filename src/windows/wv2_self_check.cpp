@@ -8,6 +8,7 @@
 #include "windows/win32_com.h"
 #include "windows/win32_handle.h"
 #include "windows/win32_text.h"
+#include "windows/wv2_adapter.h"
 
 namespace tarrowin {
 
@@ -35,9 +36,9 @@ std::optional<std::uint64_t> working_set(DWORD pid) {
 
 }  // namespace
 
-EngineCheckFacts web_view_engine_facts() {
+EngineCheckFacts web_view_engine_facts(const WebView2View* web) {
     EngineCheckFacts f;
-    ICoreWebView2Environment* env = web_view_environment();
+    ICoreWebView2Environment* env = web ? web->environment() : nullptr;
     if (!env) {
         f.version_error = kWebViewNotMadeYet;
         return f;
@@ -49,8 +50,8 @@ EngineCheckFacts web_view_engine_facts() {
     CoTaskMemFree(version);
 
     // The optional interfaces the program uses, and for what (wv2_adapter.cpp).
-    ICoreWebView2Controller* controller = web_view_controller();
-    ICoreWebView2* view = web_view_object();
+    ICoreWebView2Controller* controller = web->controller();
+    ICoreWebView2* view = web->view();
     ComPtr<ICoreWebView2Settings> settings;
     if (view) (void)view->get_Settings(settings.put());
     f.optional_features = {
@@ -63,11 +64,12 @@ EngineCheckFacts web_view_engine_facts() {
     return f;
 }
 
-std::optional<BrowserMemory> web_view_memory() {
+std::optional<BrowserMemory> web_view_memory(const WebView2View* web) {
+    if (!web) return std::nullopt;
     std::vector<DWORD> pids;
     ComPtr<ICoreWebView2Environment8> env8;
     ComPtr<ICoreWebView2ProcessInfoCollection> infos;
-    if (web_view_environment() && query(web_view_environment(), env8) &&
+    if (web->environment() && query(web->environment(), env8) &&
         SUCCEEDED(env8->GetProcessInfos(infos.put())) && infos) {
         UINT count = 0;
         (void)infos->get_Count(&count);
@@ -80,8 +82,7 @@ std::optional<BrowserMemory> web_view_memory() {
         }
     }
     UINT32 browser = 0;
-    if (pids.empty() && web_view_object() && SUCCEEDED(web_view_object()->get_BrowserProcessId(&browser)) &&
-        browser)
+    if (pids.empty() && web->view() && SUCCEEDED(web->view()->get_BrowserProcessId(&browser)) && browser)
         pids.push_back(browser);
     BrowserMemory m;
     for (const DWORD pid : pids)

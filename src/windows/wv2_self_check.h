@@ -9,12 +9,10 @@
 
 namespace tarrowin {
 
-// The adapter's objects (wv2_adapter.cpp); null before the web view exists and after it closed.
-ICoreWebView2Environment* web_view_environment();
-ICoreWebView2Controller* web_view_controller();
-ICoreWebView2* web_view_object();
+class WebView2View;
 
-EngineCheckFacts web_view_engine_facts();
+// Of the web view `view` (none: the window has none).
+EngineCheckFacts web_view_engine_facts(const WebView2View* view);
 
 // The working sets of the runtime's processes: all of them where the runtime lists them
 // (ICoreWebView2Environment8), else its browser process alone.
@@ -22,6 +20,6 @@ struct BrowserMemory {
     std::uint64_t bytes = 0;
     int processes = 0;
 };
-std::optional<BrowserMemory> web_view_memory();
+std::optional<BrowserMemory> web_view_memory(const WebView2View* view);
 
 }  // namespace tarrowin

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "diag/diagnostics.h"
 #include "test_support.h"
+#include "windows/win32_handle.h"
 #include "windows/win32_platform.h"
 #include "windows/win32_text.h"
 #include "windows/wv2_runtime_check.h"
@@ -66,14 +67,14 @@ struct Child {
         CloseHandle(pi.hThread);
     }
     HWND find_box(const wchar_t* caption, int ms = 15000) {
-        for (int waited = 0; waited < ms; waited += 50) {
+        for (int waited = 0;; waited += 50) {
             HWND box = FindWindowW(L"#32770", caption);
             DWORD pid = 0;
             if (box) GetWindowThreadProcessId(box, &pid);
             if (box && pid == pi.dwProcessId) return box;
+            if (waited >= ms) return nullptr;
             Sleep(50);
         }
-        return nullptr;
     }
     // The box's message text, then OK.
     std::string read_and_ok(HWND box) {
@@ -128,6 +129,24 @@ TEST(Crash, StackOverflowOnTheUiThreadOrAHostThreadIsLoggedAndExplained) {
         EXPECT_EQ(c.exit_code(), 0xC00000FDu);
         EXPECT_NE(read_all(c.dir + L"\\" + kLogName).find("  原生崩溃，异常码 0xC00000FD\n"),
                   std::string::npos);
+    }
+}
+
+// A crash while the crashing thread holds the process heap's lock or the loader lock: whatever
+// the report needs of either waits for good. The process must still end, with the crash's code,
+// a short while later, rather than stay on screen frozen with no box (a box that does appear is
+// closed as a player would).
+TEST(Crash, HoldingTheHeapOrLoaderLockTheProcessStillEnds) {
+    for (const wchar_t* mode : {L"--crash-heap-locked", L"--crash-loader-locked"}) {
+        SCOPED_TRACE(to_utf8(mode));
+        Child c(temp_dir(L"locked"), mode);
+        bool ended = false;
+        for (int waited = 0; waited < 30000 && !ended; waited += 100) {
+            ended = WaitForSingleObject(c.pi.hProcess, 100) == WAIT_OBJECT_0;
+            if (HWND box = ended ? nullptr : c.find_box(L"Tarrowin - 崩溃", 0)) c.read_and_ok(box);
+        }
+        ASSERT_TRUE(ended) << "still running, and no box";
+        EXPECT_EQ(c.exit_code(), 0xC0000005u);
     }
 }
 
@@ -285,6 +304,24 @@ int main(int argc, char** argv) {
         *p = 1;
         return 3;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--crash-heap-locked") == 0) {
+        platform().install_crash_handler();
+        HeapLock(GetProcessHeap());
+        volatile int* p = nullptr;
+        *p = 1;
+        return 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--crash-loader-locked") == 0) {
+        platform().install_crash_handler();
+        using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+        const auto lock = reinterpret_cast<LockFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "LdrLockLoaderLock")));
+        ULONG_PTR cookie = 0;
+        if (lock) lock(0, nullptr, &cookie);
+        volatile int* p = nullptr;
+        *p = 1;
+        return 3;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--overflow") == 0) {
         platform().install_crash_handler();
         return static_cast<int>(overflow(1));
@@ -292,17 +329,15 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--thread-overflow") == 0) {
         platform().install_crash_handler();
         // On a host thread (one that entered as the host's threads do) with a small stack.
-        if (HANDLE t = CreateThread(
-                nullptr, std::size_t{256} << 10,
-                [](void*) -> DWORD {
-                    platform().enter_host_thread("host-worker");
-                    overflow(1);
-                    return 0;
-                },
-                nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)) {
-            WaitForSingleObject(t, INFINITE);
-            CloseHandle(t);
-        }
+        const Win32Handle t(CreateThread(
+            nullptr, std::size_t{256} << 10,
+            [](void*) -> DWORD {
+                platform().enter_host_thread("host-worker");
+                overflow(1);
+                return 0;
+            },
+            nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+        if (t.ok()) WaitForSingleObject(t.get(), INFINITE);
         return 3;
     }
     if (argc == 2 && std::strcmp(argv[1], "--log-line") == 0) {

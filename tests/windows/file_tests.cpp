@@ -87,3 +87,44 @@ TEST(Win32Files, SettingsFolderIsTheRoamingAppDataFolder) {
     SetEnvironmentVariableW(L"APPDATA", nullptr);
     EXPECT_EQ(p.settings_folder(), std::nullopt);
 }
+
+// Every copy of the program appends to one startup log. A line is written while no other writer
+// has the file open: one that finds another copy in the middle of its line waits, and its own
+// line follows whole (it is neither dropped nor mixed into the other's).
+TEST(Win32Files, ALogLineWaitsWhileAnotherCopyWritesItsOwn) {
+    Win32Platform p;
+    const std::string folder = scratch_folder();
+    const std::string path = folder + "\\启动日志.txt";
+    p.append_to_file(path, "first\n");
+    EXPECT_TRUE(p.can_append(path));
+    // The other copy, writing its line: the file open to it alone, as the platform opens it.
+    HANDLE other = CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    struct Job {
+        Win32Platform* p;
+        const std::string* path;
+    } job{&p, &path};
+    HANDLE writer = CreateThread(
+        nullptr, 0,
+        [](void* arg) -> DWORD {
+            auto* j = static_cast<Job*>(arg);
+            if (!j->p->can_append(*j->path)) return 1;
+            j->p->append_to_file(*j->path, "mine\n");
+            return 0;
+        },
+        &job, 0, nullptr);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(WaitForSingleObject(writer, 200), static_cast<DWORD>(WAIT_TIMEOUT)) << "it waits its turn";
+    DWORD written = 0;
+    WriteFile(other, "other's line\n", 13, &written, nullptr);
+    CloseHandle(other);
+    ASSERT_EQ(WaitForSingleObject(writer, 5000), WAIT_OBJECT_0);
+    DWORD code = 9;
+    GetExitCodeThread(writer, &code);
+    CloseHandle(writer);
+    EXPECT_EQ(code, 0u) << "the log was there for it";
+    EXPECT_EQ(p.read_small_file(path, 100).value(), "first\nother's line\nmine\n");
+    DeleteFileW(to_wide(path).c_str());
+    RemoveDirectoryW(to_wide(folder).c_str());
+}

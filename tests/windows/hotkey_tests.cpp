@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,7 +92,10 @@ TEST(Win32Hotkeys, HeldByTheMainWindowRefusedToAnyOtherPressedAsWmHotkeyAndFreed
         EXPECT_NE(why.find("(0x00000581)"), std::string::npos) << why;  // ERROR_HOTKEY_ALREADY_REGISTERED
 
         // Real key presses through the input queue, while another window has the keyboard.
-        set_hotkey_listener([](HWND w, WPARAM id) { g_hotkeys.emplace_back(w, id); });
+        struct Listening : MainWindowState {
+            void hotkey(HWND w, WPARAM id) override { g_hotkeys.emplace_back(w, id); }
+        };
+        give_window_state(main, std::make_unique<Listening>());
         g_hotkeys.clear();
         press({VK_CONTROL, VK_MENU, 'T'});
         press({VK_CONTROL, 'H'});  // not a registered combination
@@ -99,7 +103,7 @@ TEST(Win32Hotkeys, HeldByTheMainWindowRefusedToAnyOtherPressedAsWmHotkeyAndFreed
         pump_until([] { return g_hotkeys.size() >= 2; });
         pump_until([] { return false; }, 200);
         EXPECT_EQ(g_hotkeys, (std::vector<std::pair<HWND, WPARAM>>{{main, 2}, {main, 1}}));
-        set_hotkey_listener(nullptr);
+        give_window_state(main, nullptr);
     }
     Win32Hotkeys again(other);
     EXPECT_TRUE(again.grab(hide).has_value()) << "released with the first owner";

@@ -6,8 +6,11 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "core/config.h"
@@ -53,6 +56,33 @@ void put_players_text(HWND other, const std::wstring& text) {
     CloseClipboard();
 }
 
+// A rich copy from another program: its text and the same as HTML, as a browser puts them.
+void put_players_rich_copy(HWND other, const std::wstring& text, const std::string& html) {
+    ASSERT_TRUE(OpenClipboard(other));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, block));
+    HGLOBAL rich = GlobalAlloc(GMEM_MOVEABLE, html.size() + 1);
+    std::memcpy(GlobalLock(rich), html.c_str(), html.size() + 1);
+    GlobalUnlock(rich);
+    ASSERT_TRUE(SetClipboardData(RegisterClipboardFormatW(L"HTML Format"), rich));
+    CloseClipboard();
+}
+
+// The bytes the clipboard holds in a registered format; nothing when it has none.
+std::optional<std::string> clipboard_bytes(const wchar_t* format_name) {
+    if (!OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::string> out;
+    if (HANDLE h = GetClipboardData(RegisterClipboardFormatW(format_name))) {
+        out = std::string(static_cast<const char*>(GlobalLock(h)));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return out;
+}
+
 std::wstring clipboard_text() {
     if (!OpenClipboard(nullptr)) return L"<busy>";
     std::wstring out = L"<none>";
@@ -82,8 +112,11 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
     callbacks.renderer_lost = [](RendererLoss) { return true; };
     HWND hwnd = create_main_window(config.window);
     ASSERT_TRUE(hwnd);
-    follow_main_window();
-    ASSERT_EQ(start_web_view(hwnd, config, callbacks), std::nullopt);
+    auto view = std::make_unique<WebView2View>(config, callbacks);
+    WebView2View& web = *view;
+    give_window_state(hwnd, std::move(view));
+    ASSERT_EQ(web.begin(), std::nullopt);
+    web.place(hwnd);
     ASSERT_TRUE(pump_until([&] { return loads >= 2; }));
 
     // Real hotkey registration, one combination already taken by another program's window.
@@ -140,6 +173,45 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
         std::string::npos);
     EXPECT_EQ(clipboard_text(), L"玩家的坐标 1016,1904,-756") << "the player's text is back";
 
+    // A rich copy (text and HTML, as from a browser): writing the probe would drop the HTML, so
+    // the check does not run, says so, and leaves the clipboard as it was, not written at all.
+    const std::string html = "Version:0.9\r\nStartHTML:0\r\n<b>玩家的坐标</b>";
+    put_players_rich_copy(other, L"玩家的坐标 1016,1904,-756", html);
+    const DWORD sequence = GetClipboardSequenceNumber();
+    const std::size_t posted_rich = standin_record().value("posted", json::array()).size();
+    page_message(R"({"id":42,"kind":"invoke","cmd":"run_self_check","args":{"load_ms":380,"round_trip_ms":2,)"
+                 R"("storage_error":"","pinned":true,"user_agent":"StandIn"}})");
+    ASSERT_TRUE(pump_until([&] {
+        const json posted = standin_record().value("posted", json::array());
+        if (posted.size() <= posted_rich) return false;
+        reply = json::parse(posted.back().get<std::string>());
+        return true;
+    }));
+    ASSERT_EQ(reply["id"], 42);
+    const std::string rich_report = test::read_all(to_wide(reply["value"]["path"].get<std::string>()));
+    EXPECT_NE(rich_report.find(
+                  "\r\n[警告] 剪贴板往返：没有测：剪贴板里有文字以外的内容（HTML Format），不去覆盖它\r\n"),
+              std::string::npos)
+        << rich_report;
+    EXPECT_EQ(GetClipboardSequenceNumber(), sequence) << "nothing was written to the clipboard";
+    EXPECT_EQ(clipboard_text(), L"玩家的坐标 1016,1904,-756");
+    EXPECT_EQ(clipboard_bytes(L"HTML Format"), html);
+
+    // The probe is kept out of clipboard history and the cloud clipboard; the player's own
+    // copies, and the text the check puts back, are not.
+    {
+        Win32CommandHost checking(hwnd);
+        ASSERT_TRUE(checking.self_check_host());
+        ASSERT_TRUE(checking.copy_to_clipboard("probe").has_value());
+        EXPECT_EQ(clipboard_bytes(L"ExcludeClipboardContentFromMonitorProcessing"), std::string())
+            << "the probe is marked";
+        ASSERT_TRUE(checking.copy_to_clipboard("put back").has_value());
+        EXPECT_EQ(clipboard_bytes(L"ExcludeClipboardContentFromMonitorProcessing"), std::nullopt);
+        Win32CommandHost players(hwnd);
+        ASSERT_TRUE(players.copy_to_clipboard("1016").has_value());
+        EXPECT_EQ(clipboard_bytes(L"ExcludeClipboardContentFromMonitorProcessing"), std::nullopt);
+    }
+
     // A window that lost topmost behind the page's back, made layered, is a failure the report names.
     SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -154,4 +226,91 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
               r.details.end());
     UnregisterHotKey(other, 1);
     DestroyWindow(other);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);  // its web view with it, while the callbacks it uses are here
+}
+
+namespace {
+
+// The system's DPI for the programs started while it lives (wine reads it when a process
+// starts); the value before is put back after.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr);
+        DWORD size = sizeof before_;
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_),
+                                &size) == ERROR_SUCCESS;
+        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~SystemDpi() {
+        if (had_)
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_),
+                           sizeof before_);
+        else RegDeleteValueW(key_, L"LogPixels");
+        RegCloseKey(key_);
+    }
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    DWORD before_ = 0;
+    bool had_ = false;
+};
+
+// A main window made on a thread of this DPI awareness, as the system makes it when the
+// executable's Compatibility settings override the manifest's.
+HWND window_with_awareness(DPI_AWARENESS_CONTEXT awareness) {
+    const DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(awareness);
+    HWND w = create_main_window(WindowConfig{});
+    SetThreadDpiAwarenessContext(before);
+    return w;
+}
+
+}  // namespace
+
+// Run by the test below in a copy of this program on a 150 % screen.
+TEST(SelfCheckScale, InAScaledProcess) {
+    if (!std::getenv("TARROWIN_SCALED_CHILD"))
+        GTEST_SKIP() << "run by AWindowRunAtAnotherAwarenessFailsTheScaleCheck";
+    struct Case {
+        DPI_AWARENESS_CONTEXT awareness;
+        const char* name;
+        bool fails;
+    } cases[] = {
+        // "PerMonitorV2" on Windows; wine 8 reports version 2 as "PerMonitor".
+        {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, "PerMonitor", false},
+        {DPI_AWARENESS_CONTEXT_UNAWARE, "unaware", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = window_with_awareness(c.awareness);
+        ASSERT_TRUE(w);
+        Win32CommandHost host(w);
+        const auto facts = host.window();
+        ASSERT_TRUE(facts);
+        EXPECT_NE(facts->styles.find(std::string(" dpi_awareness=") + c.name), std::string::npos)
+            << facts->styles;
+        const CheckResult r = check_window(facts, true);
+        const bool scale_fault = std::find(r.details.begin(), r.details.end(),
+                                           "问题：窗口按 100% 缩放，所在显示器是 150%") != r.details.end();
+        EXPECT_EQ(scale_fault, c.fails) << testing::PrintToString(r.details);
+        DestroyWindow(w);
+    }
+}
+
+// The window's scale is checked against its monitor's own: a window the system runs at another
+// DPI awareness than the manifest's (the executable's Compatibility settings) fails the check.
+TEST(SelfCheckScale, AWindowRunAtAnotherAwarenessFailsTheScaleCheck) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const SystemDpi dpi(144);  // until the copy has ended: it reads the value when it needs it
+    SetEnvironmentVariableW(L"TARROWIN_SCALED_CHILD", L"1");
+    PROCESS_INFORMATION pi =
+        test::start_process(L"\"" + std::wstring(self) + L"\" --gtest_filter=SelfCheckScale.InAScaledProcess",
+                            test::temp_dir(L"scaled"));
+    SetEnvironmentVariableW(L"TARROWIN_SCALED_CHILD", nullptr);
+    ASSERT_TRUE(pi.hProcess);
+    EXPECT_EQ(test::wait_exit(pi, 60000), 0u) << "the copy's own test failed (its output is above)";
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,12 +148,12 @@ void add_ref(I* p) {
 
 // What the real runtime refuses of any call, and the failures a test asked for.
 bool g_closed = false;  // the controller was closed: every later call fails
-HRESULT refusal(const char* call) {
+HRESULT refusal(const char* call, bool of_closed_view = true) {
     if (GetCurrentThreadId() != g_thread) {
         note("wrongThread", call);
         return RPC_E_WRONG_THREAD;
     }
-    if (g_closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (g_closed && of_closed_view) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     const auto f = g_failures.find(call);
     return f == g_failures.end() ? S_OK : f->second;
 }
@@ -160,6 +161,13 @@ HRESULT refusal(const char* call) {
     if (HRESULT hr_ = refusal(call)) { \
         note("failed", call);          \
         return hr_;                    \
+    }
+// An event's arguments stay readable inside its handler after the view closed (a browser
+// process's exit closes it before the handler runs).
+#define REFUSE_ARGS_OR_GO(call)               \
+    if (HRESULT hr_ = refusal(call, false)) { \
+        note("failed", call);                 \
+        return hr_;                           \
     }
 
 LPWSTR co_string(const std::wstring& s) {
@@ -351,6 +359,7 @@ const ICoreWebView2NavigationStartingEventArgsVtbl* starting_args_vtable() {
 struct CompletedArgs : Base {
     UINT64 id = 0;
     bool success = true;
+    COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
 };
 const ICoreWebView2NavigationCompletedEventArgsVtbl* completed_args_vtable() {
     static const auto* table = make_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>(
@@ -362,6 +371,12 @@ const ICoreWebView2NavigationCompletedEventArgsVtbl* completed_args_vtable() {
             v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* This, UINT64* out) -> HRESULT {
                 REFUSE_OR_GO("NavigationCompleted.get_NavigationId");
                 *out = self<CompletedArgs>(This)->id;
+                return S_OK;
+            };
+            v.get_WebErrorStatus = [](ICoreWebView2NavigationCompletedEventArgs* This,
+                                      COREWEBVIEW2_WEB_ERROR_STATUS* out) -> HRESULT {
+                REFUSE_OR_GO("NavigationCompleted.get_WebErrorStatus");
+                *out = self<CompletedArgs>(This)->status;
                 return S_OK;
             };
         });
@@ -394,7 +409,7 @@ const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_args_vtable() {
 }
 
 struct View;
-View* g_view = nullptr;  // the one web view
+View* g_view = nullptr;  // the latest controller's web view (a reference held here)
 
 // The resource filters added, as the runtime applies them: a request raises WebResourceRequested
 // only when its whole URI matches a filter's pattern, where "*" stands for any run of characters
@@ -423,13 +438,13 @@ const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
         [](ICoreWebView2ProcessFailedEventArgs2Vtbl& v) {
             v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs2* This,
                                          COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
-                REFUSE_OR_GO("get_ProcessFailedKind");
+                REFUSE_ARGS_OR_GO("get_ProcessFailedKind");
                 *out = self<ProcessFailedArgs>(This)->kind;
                 return S_OK;
             };
             v.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2* This,
                               COREWEBVIEW2_PROCESS_FAILED_REASON* out) -> HRESULT {
-                REFUSE_OR_GO("get_Reason");
+                REFUSE_ARGS_OR_GO("get_Reason");
                 *out = self<ProcessFailedArgs>(This)->reason;
                 return S_OK;
             };
@@ -437,37 +452,51 @@ const ICoreWebView2ProcessFailedEventArgs2Vtbl* process_failed_args_vtable() {
     return table;
 }
 
-void raise_process_failed(int kind, int reason) {
+void raise_process_failed_to(ICoreWebView2ProcessFailedEventHandler* handler, int kind, int reason) {
     auto* args = make<ProcessFailedArgs>(
         "ProcessFailedEventArgs", process_failed_args_vtable(),
         answered({&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}));
     args->kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind);
     args->reason = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason);
     note("processFailed", std::to_string(kind) + "/" + std::to_string(reason));
-    if (g_handlers.process_failed)
-        g_handlers.process_failed->lpVtbl->Invoke(
-            g_handlers.process_failed, reinterpret_cast<ICoreWebView2*>(g_view),
-            reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+    if (handler)
+        handler->lpVtbl->Invoke(handler, reinterpret_cast<ICoreWebView2*>(g_view),
+                                reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
     release(args);
+}
+void raise_process_failed(int kind, int reason) {
+    raise_process_failed_to(g_handlers.process_failed, kind, reason);
+}
+
+// The view closes (Close, or its browser process gone): its handlers are let go at once, and
+// every call on it fails from then on.
+void close_view() {
+    g_closed = true;
+    release(std::exchange(g_handlers.resource, nullptr));
+    release(std::exchange(g_handlers.message, nullptr));
+    release(std::exchange(g_handlers.starting, nullptr));
+    release(std::exchange(g_handlers.completed, nullptr));
+    release(std::exchange(g_handlers.new_window, nullptr));
+    release(std::exchange(g_handlers.process_failed, nullptr));
 }
 
 // A hung renderer, as the runtime reports one: unresponsive again every `every` ms for as long
-// as it hangs; a navigation asked for meanwhile completes only once it answers again.
+// as it hangs; a navigation started meanwhile completes only once it answers again.
 struct Hang {
     bool on = false;
     DWORD ends = 0;  // GetTickCount
     UINT every = 300;
-    std::vector<std::wstring> deferred;
     int after_first_load_ms = 0;  // TARROWIN_STANDIN_HANG_MS: a hang that begins after the first load
 } g_hang;
 bool run_navigation(const std::wstring& uri);
+void finish_navigation();
 
 void CALLBACK hang_tick(HWND, UINT, UINT_PTR id, DWORD) {
     if (static_cast<LONG>(GetTickCount() - g_hang.ends) >= 0) {
         KillTimer(g_queue, id);
         g_hang.on = false;
         note("hangs", "ended");
-        for (const auto& uri : std::exchange(g_hang.deferred, {})) run_navigation(uri);
+        finish_navigation();
         return;
     }
     raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
@@ -484,12 +513,9 @@ void start_hang(int ms, UINT every) {
     SetTimer(g_queue, 0x4A46, every, hang_tick);
 }
 
-// The runtime's answer to Navigate: later, and not before a hung renderer answers again.
+// The runtime's answer to Navigate: later, from the queue.
 void navigate_later(const std::wstring& uri) {
-    later([uri] {
-        if (g_hang.on) g_hang.deferred.push_back(uri);
-        else run_navigation(uri);
-    });
+    later([uri] { run_navigation(uri); });
 }
 
 struct View : Base {
@@ -499,43 +525,97 @@ struct View : Base {
     COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_target = COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
 };
 
-// A navigation of the view: NavigationStarting, then (unless a handler cancelled it) the
-// document changes; NavigationCompleted either way, unsuccessful when cancelled.
-bool run_navigation(const std::wstring& uri) {
-    auto* start = make<StartingArgs>("NavigationStartingEventArgs", starting_args_vtable(),
-                                     {&IID_ICoreWebView2NavigationStartingEventArgs});
-    start->uri = uri;
-    start->id = ++g_view->next_navigation;
-    const bool had_document = g_view->document;
-    if (g_handlers.starting)
-        g_handlers.starting->lpVtbl->Invoke(
-            g_handlers.starting, reinterpret_cast<ICoreWebView2*>(g_view),
-            reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(start));
-    const bool cancelled = start->cancel;
-    if (!cancelled) g_view->document = false;  // the old one is going; the new one comes with completion
-    auto* done = make<CompletedArgs>("NavigationCompletedEventArgs", completed_args_vtable(),
-                                     {&IID_ICoreWebView2NavigationCompletedEventArgs});
-    done->id = start->id;
-    done->success = !cancelled;
-    release(start);
-    if (!cancelled) g_view->source = uri;
-    g_view->document = cancelled ? had_document : true;
-    note("navigations", to_utf8(uri) + (cancelled ? " cancelled" : " loaded"));
-    if (g_handlers.completed)
-        g_handlers.completed->lpVtbl->Invoke(
-            g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
-            reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
-    release(done);
-    if (!cancelled && g_hang.after_first_load_ms > 0)
+int g_browser_exits = 0;  // browser process exits still to come, one after each page load
+void finish_navigation();
+
+// The browser process ended (all copies of a program with one user data folder share it): the
+// view is Closed before its ProcessFailed handler hears of it, so nothing the handler calls on
+// it works any more, and only a new environment brings a view back.
+void exit_browser() {
+    if (!g_view || g_closed) return;
+    note("browserExits", "exited");
+    auto* handler = std::exchange(g_handlers.process_failed, nullptr);
+    close_view();
+    raise_process_failed_to(handler, COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                            COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+    release(handler);
+}
+
+// What the runtime does after a page has loaded, when a test or the environment asked for it.
+void after_page_load() {
+    if (g_hang.after_first_load_ms > 0)
         later([ms = std::exchange(g_hang.after_first_load_ms, 0)] { start_hang(ms, g_hang.every); });
-    if (!cancelled && g_renderer_losses > 0) {
+    if (g_renderer_losses > 0) {
         --g_renderer_losses;
         later([] {
             raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                                  COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
         });
     }
-    return !cancelled;
+    if (g_browser_exits > 0) {
+        --g_browser_exits;
+        later(exit_browser);
+    }
+}
+
+// The navigation under way: started and not cancelled, its document not there yet.
+struct UnderWay {
+    UINT64 id = 0;
+    std::wstring uri;
+};
+std::optional<UnderWay> g_under_way;
+
+void raise_completed(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+    auto* done = make<CompletedArgs>("NavigationCompletedEventArgs", completed_args_vtable(),
+                                     {&IID_ICoreWebView2NavigationCompletedEventArgs});
+    done->id = id;
+    done->success = success;
+    done->status = status;
+    if (g_handlers.completed)
+        g_handlers.completed->lpVtbl->Invoke(
+            g_handlers.completed, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2NavigationCompletedEventArgs*>(done));
+    release(done);
+}
+
+// A navigation of the view: NavigationStarting, and one a handler cancelled completes at once,
+// unsuccessfully. One that goes ahead supersedes the navigation still under way, which then
+// completes unsuccessfully with COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED (as the
+// runtime reports a navigation the app navigated away from before it completed); the new one
+// completes at once, or while the renderer hangs, once it answers again.
+bool run_navigation(const std::wstring& uri) {
+    auto* start = make<StartingArgs>("NavigationStartingEventArgs", starting_args_vtable(),
+                                     {&IID_ICoreWebView2NavigationStartingEventArgs});
+    start->uri = uri;
+    const UINT64 id = start->id = ++g_view->next_navigation;
+    if (g_handlers.starting)
+        g_handlers.starting->lpVtbl->Invoke(
+            g_handlers.starting, reinterpret_cast<ICoreWebView2*>(g_view),
+            reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(start));
+    const bool cancelled = start->cancel;
+    release(start);
+    if (cancelled) {
+        note("navigations", to_utf8(uri) + " cancelled");
+        raise_completed(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+        return false;
+    }
+    if (const auto old = std::exchange(g_under_way, UnderWay{id, uri})) {
+        note("navigations", to_utf8(old->uri) + " superseded");
+        raise_completed(old->id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    }
+    g_view->document = false;  // the old one is going; the new one comes with completion
+    if (!g_hang.on) finish_navigation();
+    return true;
+}
+
+void finish_navigation() {
+    const auto done = std::exchange(g_under_way, std::nullopt);
+    if (!done || !g_view || g_closed) return;  // a closed view completes nothing
+    g_view->source = done->uri;
+    g_view->document = true;
+    note("navigations", to_utf8(done->uri) + " loaded");
+    raise_completed(done->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+    after_page_load();
 }
 
 const ICoreWebView2_19Vtbl* view_vtable() {
@@ -651,18 +731,26 @@ const ICoreWebView2_19Vtbl* view_vtable() {
     return table;
 }
 
-struct Controller : Base {};
+struct Controller : Base {
+    View* view = nullptr;  // its web view, once asked for (g_view holds it)
+    HWND parent = nullptr;
+};
 const ICoreWebView2Controller4Vtbl* controller_vtable() {
     static const auto* table = make_vtable<ICoreWebView2Controller4Vtbl>([](ICoreWebView2Controller4Vtbl& v) {
         v.put_Bounds = [](ICoreWebView2Controller4*, RECT r) -> HRESULT {
             REFUSE_OR_GO("put_Bounds");
             g_record["bounds"] = {r.left, r.top, r.right, r.bottom};
+            g_record["boundsSet"] = g_record.value("boundsSet", 0) + 1;
             return S_OK;
         };
-        v.get_CoreWebView2 = [](ICoreWebView2Controller4*, ICoreWebView2** out) -> HRESULT {
+        v.get_CoreWebView2 = [](ICoreWebView2Controller4* This, ICoreWebView2** out) -> HRESULT {
             REFUSE_OR_GO("get_CoreWebView2");
-            if (!g_view)
-                g_view =
+            // Each controller has a view of its own (a new one after the browser process is gone).
+            auto* controller = self<Controller>(This);
+            if (!controller->view) {
+                release(std::exchange(g_view, nullptr));
+                g_under_way.reset();
+                controller->view = g_view =
                     make<View>("CoreWebView2", view_vtable(),
                                answered({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
                                          &IID_ICoreWebView2_4, &IID_ICoreWebView2_5, &IID_ICoreWebView2_6,
@@ -671,8 +759,9 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
                                          &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
                                          &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18,
                                          &IID_ICoreWebView2_19}));
-            add_ref(g_view);
-            *out = reinterpret_cast<ICoreWebView2*>(g_view);
+            }
+            add_ref(controller->view);
+            *out = reinterpret_cast<ICoreWebView2*>(controller->view);
             return S_OK;
         };
         v.put_DefaultBackgroundColor = [](ICoreWebView2Controller4*, COREWEBVIEW2_COLOR c) -> HRESULT {
@@ -686,16 +775,18 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
             return S_OK;
         };
         // As the runtime: the handlers are let go at once, and every call after it fails.
-        v.Close = [](ICoreWebView2Controller4*) -> HRESULT {
+        // Its parent window must still be there: a controller that outlives its window gets
+        // failed calls, and at times a teardown that hangs (public reports on WebView2Feedback;
+        // Microsoft's sample host closes it in WM_CLOSE, before DestroyWindow).
+        v.Close = [](ICoreWebView2Controller4* This) -> HRESULT {
             REFUSE_OR_GO("Close");
+            if (!IsWindow(self<Controller>(This)->parent)) {
+                note("failed", "Close after its parent window was destroyed");
+                close_view();
+                return HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE);
+            }
             g_record["closed"] = g_record.value("closed", 0) + 1;
-            g_closed = true;
-            release(std::exchange(g_handlers.resource, nullptr));
-            release(std::exchange(g_handlers.message, nullptr));
-            release(std::exchange(g_handlers.starting, nullptr));
-            release(std::exchange(g_handlers.completed, nullptr));
-            release(std::exchange(g_handlers.new_window, nullptr));
-            release(std::exchange(g_handlers.process_failed, nullptr));
+            close_view();
             return S_OK;
         };
         // Every visibility asked for, in order.
@@ -733,6 +824,12 @@ const ICoreWebView2EnvironmentVtbl* environment_vtable() {
                 SetUnhandledExceptionFilter(
                     [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_CONTINUE_SEARCH; });
             add_ref(h);
+            // The colour the new controller starts with, before the host can set one (the
+            // runtime's default is opaque white).
+            wchar_t colour[32] = {};
+            g_record["backgroundVariableAtController"] =
+                GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", colour, 32) ? to_utf8(colour)
+                                                                                          : "";
             later([h, parent] {
                 auto* c = IsWindow(parent)
                               ? make<Controller>(
@@ -740,6 +837,7 @@ const ICoreWebView2EnvironmentVtbl* environment_vtable() {
                                     answered({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
                                               &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4}))
                               : nullptr;
+                if (c) c->parent = parent;
                 h->lpVtbl->Invoke(h, c ? S_OK : HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE),
                                   reinterpret_cast<ICoreWebView2Controller*>(c));
                 release(c);
@@ -782,10 +880,14 @@ int give(const std::string& s, char* out, int cap) {
 
 // TARROWIN_STANDIN_FAIL="Call[,Call…]": those calls answer E_FAIL; TARROWIN_STANDIN_RENDERER_LOSSES=N:
 // the renderer crashes after each of the next N page loads (for tests of a whole program).
+// TARROWIN_STANDIN_BROWSER_EXITS=N: the browser process exits after each of the next N page loads;
 // TARROWIN_STANDIN_HANG_MS=N: the renderer hangs for N ms after the first page load;
 // TARROWIN_STANDIN_MINIMAL (any value): an old runtime (base interfaces only, version 86).
 void read_failures_from_environment() {
+    static bool read = false;  // once: a second environment (after a browser exit) goes on counting
+    if (std::exchange(read, true)) return;
     if (const char* n = std::getenv("TARROWIN_STANDIN_RENDERER_LOSSES")) g_renderer_losses = std::atoi(n);
+    if (const char* n = std::getenv("TARROWIN_STANDIN_BROWSER_EXITS")) g_browser_exits = std::atoi(n);
     if (const char* n = std::getenv("TARROWIN_STANDIN_HANG_MS")) g_hang.after_first_load_ms = std::atoi(n);
     g_minimal = std::getenv("TARROWIN_STANDIN_MINIMAL") != nullptr;
     const char* env = std::getenv("TARROWIN_STANDIN_FAIL");
@@ -820,16 +922,23 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE
         note("refused", "CreateCoreWebView2EnvironmentWithOptions outside a single-threaded apartment");
         return hr;
     }
+    // As the loader: without a runtime there is nothing to start.
+    if (std::getenv("TARROWIN_STANDIN_NO_RUNTIME")) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     read_failures_from_environment();
-    g_thread = GetCurrentThreadId();
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = queue_proc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"StandInWebView2Queue";
-    RegisterClassW(&cls);
-    g_queue = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance,
-                              nullptr);
+    if (!g_queue) {
+        g_thread = GetCurrentThreadId();
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = queue_proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"StandInWebView2Queue";
+        RegisterClassW(&cls);
+        g_queue = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  cls.hInstance, nullptr);
+    }
+    // A new environment starts a new browser process: its views answer again.
+    g_closed = false;
     g_record["userDataFolder"] = user_data_folder ? to_utf8(user_data_folder) : "";
+    note("environments", user_data_folder ? to_utf8(user_data_folder) : "");
     // The colour a new controller starts with, before the host can set one (the runtime's
     // default is opaque white).
     wchar_t colour[32] = {};
@@ -904,6 +1013,9 @@ __declspec(dllexport) int StandIn_Navigate(const wchar_t* uri) {
 
 // One of the runtime's processes failed (COREWEBVIEW2_PROCESS_FAILED_KIND and _REASON values).
 __declspec(dllexport) void StandIn_ProcessFailed(int kind, int reason) { raise_process_failed(kind, reason); }
+
+// The browser process exits (as when msedgewebview2.exe is ended in Task Manager).
+__declspec(dllexport) void StandIn_BrowserExit() { exit_browser(); }
 
 // The renderer hangs for `ms` milliseconds, reported unresponsive every `every_ms`.
 __declspec(dllexport) void StandIn_Hang(int ms, int every_ms) { start_hang(ms, static_cast<UINT>(every_ms)); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -57,6 +58,14 @@ struct StandIn {
         fn<void (*)(int, int)>("StandIn_ProcessFailed")(kind, reason);
     }
     void fail(const char* call, HRESULT hr) { fn<void (*)(const char*, HRESULT)>("StandIn_Fail")(call, hr); }
+    void hang(int ms, int every_ms) { fn<void (*)(int, int)>("StandIn_Hang")(ms, every_ms); }
+    void browser_exit() { fn<void (*)()>("StandIn_BrowserExit")(); }
+    // The navigations the runtime ran, as "uri loaded|cancelled|superseded".
+    std::vector<std::string> navigations() {
+        const json r = record();
+        return r.contains("navigations") ? r["navigations"].get<std::vector<std::string>>()
+                                         : std::vector<std::string>{};
+    }
     // The memory targets the adapter set, in order.
     std::vector<std::string> memory_targets() {
         const json r = record();
@@ -77,6 +86,7 @@ struct Fixture {
     std::vector<RendererLoss> losses;
     ShellCallbacks callbacks;
     HWND hwnd = nullptr;
+    WebView2View* web = nullptr;  // the window's
     StandIn standin;
     Win32Platform windows;
     Fixture() {
@@ -98,14 +108,17 @@ struct Fixture {
             return true;
         };
         hwnd = create_main_window(config.window);
-        follow_main_window();
+        auto view = std::make_unique<WebView2View>(config, callbacks);
+        web = view.get();
+        give_window_state(hwnd, std::move(view));
     }
 };
 
 Fixture& fixture() {
     static Fixture f;
     static const bool started = [] {
-        EXPECT_EQ(start_web_view(f.hwnd, f.config, f.callbacks), std::nullopt);
+        EXPECT_EQ(f.web->begin(), std::nullopt);
+        f.web->place(f.hwnd);
         EXPECT_TRUE(pump_until([] { return f.events.size() >= 3; })) << "setup and the first page load";
         return true;
     }();
@@ -129,6 +142,10 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     EXPECT_EQ(r["externalDrop"], false);
     EXPECT_EQ(r["background"], json({0, 0, 0, 0}));
     EXPECT_EQ(r["backgroundVariable"], "00000000") << "transparent before the controller exists";
+    EXPECT_EQ(r["backgroundVariableAtController"], "00000000");
+    wchar_t left[32] = {};
+    EXPECT_EQ(GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", left, 32), 0u)
+        << "programs the overlay starts get the environment it was started with: " << to_utf8(left);
     RECT c;
     GetClientRect(f.hwnd, &c);
     EXPECT_EQ(r["bounds"], json({0, 0, c.right, c.bottom}));
@@ -165,7 +182,8 @@ TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStar
         std::optional<std::string> error;
         std::thread([&] {
             if (model != DWORD(-1)) CoInitializeEx(nullptr, model);
-            error = start_web_view(f.hwnd, f.config, f.callbacks);
+            WebView2View elsewhere(f.config, f.callbacks);
+            error = elsewhere.begin();
             if (model != DWORD(-1)) CoUninitialize();
         }).join();
         ASSERT_TRUE(error.has_value()) << model;
@@ -257,7 +275,7 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
         return json{{"id", id}, {"ok", true}, {"value", {{"name", name}, {"value", value}}}};
     };
     // A notice sent before the page listens waits for its call.
-    page_messages().post("notice", "热键被占用");
+    f.web->messages().post("notice", "热键被占用");
     std::size_t before = f.standin.posted();
     f.standin.message(R"({"id":21,"kind":"listen"})");
     EXPECT_EQ(answered_since(before), std::vector<json>{message(21, "notice", "热键被占用")});
@@ -266,7 +284,7 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     before = f.standin.posted();
     f.standin.message(R"({"id":22,"kind":"listen"})");
     EXPECT_TRUE(answered_since(before).empty());
-    page_messages().set_state("click_through", true);
+    f.web->messages().set_state("click_through", true);
     EXPECT_EQ(answered_since(before), std::vector<json>{message(22, "click_through", true)});
 
     // A new document: the old one's open call is dropped (its id may be the new page's), and
@@ -277,13 +295,13 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     EXPECT_TRUE(answered_since(before).empty());
     f.standin.message(R"({"id":24,"kind":"listen"})");
     EXPECT_TRUE(f.standin.navigate(L"http://tarrowin.localhost/index.html"));
-    page_messages().post("notice", "新页面");
+    f.web->messages().post("notice", "新页面");
     EXPECT_TRUE(answered_since(before).empty());
     f.standin.message(R"({"id":1,"kind":"listen"})");
     f.standin.message(R"({"id":2,"kind":"listen"})");
     EXPECT_EQ(answered_since(before),
               (std::vector<json>{message(1, "click_through", true), message(2, "notice", "新页面")}));
-    page_messages().set_state("click_through", false);  // what the page shows when it starts
+    f.web->messages().set_state("click_through", false);  // what the page shows when it starts
 }
 
 TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
@@ -386,6 +404,9 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
          COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, L::unresponsive},
         {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED,
          std::nullopt},
+        // A frame's own renderer: the top document stays (and the page has no frames).
+        {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED,
+         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, std::nullopt},
         {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
          COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, std::nullopt},
     };
@@ -406,6 +427,28 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
             EXPECT_EQ(r["navigate"].size(), navigations);
         }
     }
+}
+
+// Every report of a hang asks to reload here (the fixture's rule always reloads), yet a load on
+// its way is never superseded: while the renderer hangs it cannot complete, and a second
+// Navigate would make the runtime complete the first as cancelled. A cancelled completion is
+// no loaded page; the page counts as loaded once the one load completes, after the hang.
+TEST(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOneCounts) {
+    Fixture& f = fixture();
+    f.events.clear();
+    f.losses.clear();
+    const std::size_t navigate_calls = f.standin.record()["navigate"].size();
+    const std::size_t navigations = f.standin.navigations().size();
+    f.standin.hang(1500, 100);
+    ASSERT_TRUE(pump_until([&] { return f.losses.size() >= 5; }, 3000)) << "reported again and again";
+    EXPECT_EQ(f.standin.record()["navigate"].size(), navigate_calls + 1) << "one load asked for";
+    EXPECT_EQ(f.events, std::vector<std::string>{"started"}) << "nothing has loaded while it hangs";
+    ASSERT_TRUE(pump_until([&] { return f.events.size() >= 2; }, 5000));
+    pump_until([] { return false; }, 300);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
+    const auto ran = f.standin.navigations();
+    EXPECT_EQ(std::vector<std::string>(ran.begin() + static_cast<std::ptrdiff_t>(navigations), ran.end()),
+              std::vector<std::string>{"http://tarrowin.localhost/index.html loaded"});
 }
 
 // The runtime places its tooltips and context menu from where it last heard the window was.
@@ -479,7 +522,12 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
         auto v = visible();
         return std::vector<std::string>(v.begin() + static_cast<std::ptrdiff_t>(before), v.end());
     };
+    // Minimised, the view keeps its size: the page is not laid out at 0 x 0.
+    const json bounds = f.standin.record()["bounds"];
+    const int bounds_set = f.standin.record().value("boundsSet", 0);
     ShowWindow(f.hwnd, SW_MINIMIZE);
+    EXPECT_EQ(f.standin.record().value("boundsSet", 0), bounds_set) << f.standin.record()["bounds"];
+    EXPECT_EQ(f.standin.record()["bounds"], bounds);
     ShowWindow(f.hwnd, SW_RESTORE);
     ShowWindow(f.hwnd, SW_HIDE);
     ShowWindow(f.hwnd, SW_SHOWNOACTIVATE);
@@ -494,6 +542,34 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
     EXPECT_TRUE(pump_until([&] { return f.standin.record().value("focusMoves", 0) > focus; }, 2000));
 }
 
+// The browser process ended (Task Manager, a crash): the runtime closed the view, and the
+// adapter makes a new environment with the same folder and a new view in the same window, and
+// loads the page there; nothing is called on the closed view, and setup does not run again.
+TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
+    Fixture& f = fixture();
+    f.events.clear();
+    f.losses.clear();
+    const json before = f.standin.record();
+    const json failed_before = before.contains("failed") ? before["failed"] : json::array();
+    f.standin.browser_exit();
+    ASSERT_TRUE(pump_until([&] { return f.events.size() >= 2; }, 5000)) << json(f.events);
+    EXPECT_EQ(f.losses, std::vector<RendererLoss>{RendererLoss::browser_exited});
+    EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}))
+        << "the page, once; no second setup";
+    const json r = f.standin.record();
+    ASSERT_EQ(r["environments"].size(), before["environments"].size() + 1);
+    EXPECT_EQ(r["environments"].back(), r["environments"].front()) << "the same user data folder";
+    EXPECT_EQ(r["parentIsWindow"], true);
+    EXPECT_EQ(r["navigate"].back(), "http://tarrowin.localhost/index.html");
+    EXPECT_EQ(r.contains("failed") ? r["failed"] : json::array(), failed_before)
+        << "a call made on the closed view";
+    EXPECT_FALSE(r.contains("wrongThread")) << r["wrongThread"];
+    // The new view answers the page.
+    const std::size_t posted = f.standin.posted();
+    f.standin.message(R"({"id":5,"kind":"invoke","cmd":"is_portable","args":{}})");
+    EXPECT_TRUE(pump_until([&] { return f.standin.posted() > posted; }));
+}
+
 // Last, as it ends the web view: Close lets go of every handler at once, and the runtime fails
 // every call after it, so nothing the window still does may reach it.
 TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
@@ -503,7 +579,7 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
         return r.contains("failed") ? r["failed"] : json::array();
     };
     const json failed_before = failed();  // refusals earlier tests asked for
-    close_web_view();
+    f.web->close();
     json r = f.standin.record();
     EXPECT_EQ(r["closed"], 1);
     f.commands.clear();
@@ -515,7 +591,7 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
     SetWindowPos(f.hwnd, nullptr, 10, 10, 300, 200, SWP_NOZORDER);
     SetForegroundWindow(f.hwnd);
     SetFocus(f.hwnd);
-    page_messages().post("notice", "after close");
+    f.web->messages().post("notice", "after close");
     f.standin.message(R"({"id":2,"kind":"listen"})");
     pump_until([] { return false; }, 300);
     EXPECT_TRUE(f.commands.empty());

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -61,6 +63,23 @@ HWND main_window_of(const PROCESS_INFORMATION& pi) {
     return nullptr;
 }
 
+// The main window of the process at this moment, if it has one.
+HWND main_window_now(const PROCESS_INFORMATION& pi) {
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"TarrowinMain", nullptr));) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == pi.dwProcessId) return w;
+    }
+    return nullptr;
+}
+
+// Waits up to 15 s for the failure box; true when it came.
+bool failure_box_shown() {
+    for (int i = 0; i < 300; ++i, Sleep(50))
+        if (FindWindowW(L"#32770", L"Tarrowin - 启动失败")) return true;
+    return false;
+}
+
 // Waits until the log holds `text`; the whole log then.
 std::string log_with(const std::wstring& path, const std::string& text) {
     for (int i = 0; i < 200 && read_all(path).find(text) == std::string::npos; ++i) Sleep(50);
@@ -99,11 +118,12 @@ TEST(MainWindow, FramelessTopmostToolWindowAtItsDesignSize) {
 TEST(MainWindow, TakesTheSuggestedRectangleWhenItsScaleChanges) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
-    SIZE scaled{};
-    EXPECT_TRUE(SendMessageW(w, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&scaled)))
-        << "the size for the new scale is the window's own: it has no frame to add";
-    EXPECT_EQ(scaled.cx, 750);
-    EXPECT_EQ(scaled.cy, 900);
+    // The size passed in is the pending one (the player may be resizing the window as it crosses
+    // onto the other monitor), not the window's of the moment; it has no frame to add.
+    SIZE scaled{600, 700};
+    EXPECT_TRUE(SendMessageW(w, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&scaled)));
+    EXPECT_EQ(scaled.cx, 900);
+    EXPECT_EQ(scaled.cy, 1050);
     RECT suggested{120, 80, 120 + 750, 80 + 900};
     SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     RECT now{};
@@ -205,12 +225,23 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
         APTTYPEQUALIFIER qualifier;
         if (SUCCEEDED(CoGetApartmentType(&type, &qualifier))) apartment = type;
         setup = true;
-        PostThreadMessageW(GetCurrentThreadId(), kExitMessage, 0, 0);
+        // Closed as the system closes a window (Alt+F4): the window goes, then the loop ends.
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM) -> BOOL {
+                wchar_t cls[32] = {};
+                GetClassNameW(w, cls, 32);
+                if (std::wstring(cls) == L"TarrowinMain") PostMessageW(w, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            0);
         return std::nullopt;
     };
     callbacks.page_load = [](PageLoadEvent) {};
     callbacks.dispatch = dispatch_command;
     ShellResult result;
+    // The window stores its place when it closes: in a settings folder of this test's own.
+    SetEnvironmentVariableW(L"APPDATA", temp_dir(L"shell-appdata").c_str());
     std::thread ui([&] {
         thread_id = GetCurrentThreadId();
         result = Win32Platform().run_shell(config, callbacks);
@@ -218,12 +249,14 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
     for (int i = 0; i < 500 && !setup; ++i) Sleep(10);
     if (!setup) PostThreadMessageW(thread_id, kExitMessage, 0, 0);
     ui.join();
+    SetEnvironmentVariableW(L"APPDATA", nullptr);
     EXPECT_TRUE(setup) << "the web view was never created";
     EXPECT_TRUE(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA) << apartment;
     EXPECT_EQ(result.start_error, std::nullopt);
     EXPECT_EQ(result.exit_code, 0);
 
-    // On its way out the shell closed the web view and let it go inside its apartment.
+    // On its way out the shell closed the web view, while its window was still there, and let it
+    // go inside its apartment.
     HMODULE standin = GetModuleHandleW(L"WebView2Loader.dll");
     ASSERT_TRUE(standin);
     const auto record_of = reinterpret_cast<int (*)(char*, int)>(
@@ -238,6 +271,7 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
               std::string::npos)
         << record;
     EXPECT_FALSE(record.contains("releasedOutsideApartment")) << record["releasedOutsideApartment"];
+    EXPECT_FALSE(record.contains("failed")) << record["failed"];
 }
 
 TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
@@ -279,6 +313,8 @@ TEST(Executable, WithoutItsLoaderBesideItAsksForTheWholeZipToBeExtracted) {
         const std::wstring dir = program_folder(L"exe", false);
         PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"" + args, planted);
         ASSERT_TRUE(pi.hProcess);
+        ASSERT_TRUE(failure_box_shown());
+        EXPECT_FALSE(main_window_now(pi)) << "no empty window, transparent yet taking clicks, behind the box";
         const auto box = read_box_and_ok(L"Tarrowin - 启动失败");
         ASSERT_TRUE(box);
         EXPECT_EQ(wait_exit(pi), 1u);
@@ -311,6 +347,23 @@ TEST(Executable, WithoutItsLoaderBesideItAsksForTheWholeZipToBeExtracted) {
         EXPECT_EQ(log.find("页面加载"), std::string::npos);
         EXPECT_EQ(log.find("程序正常退出"), std::string::npos);
     }
+}
+
+// A loader that finds no runtime: the missing-runtime box with the loader's own answer, and no
+// window behind it.
+TEST(Executable, WithoutARuntimeShowsTheBoxAndNoWindow) {
+    const std::wstring dir = program_folder(L"no-runtime", true);
+    PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_NO_RUNTIME", L"1");
+    ASSERT_TRUE(pi.hProcess);
+    ASSERT_TRUE(failure_box_shown());
+    EXPECT_FALSE(main_window_now(pi)) << "no empty window behind the box";
+    const auto box = read_box_and_ok(L"Tarrowin - 启动失败");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(wait_exit(pi), 1u);
+    EXPECT_EQ(box->rfind("这台电脑上没找到 WebView2 运行时，界面画不出来。", 0), 0u) << *box;
+    EXPECT_NE(box->find("Failed to setup app: CreateCoreWebView2EnvironmentWithOptions: "), std::string::npos)
+        << *box;
+    EXPECT_NE(box->find("0x80070002"), std::string::npos) << *box;
 }
 
 TEST(Executable, ARefusedSetupCallFailsTheStartAndIsNeverLoggedAsSetUp) {
@@ -379,6 +432,67 @@ TEST(Executable, AHangReportedOverAndOverIsOneLossAndOneReload) {
     EXPECT_EQ(wait_exit(pi), 0u);
 }
 
+// A hang that outlasts the rule's 20 s: the one reload sent at its start is still on its way,
+// so the loss counted at 20 s sends no second one (which would supersede it, and its cancelled
+// completion would look like a page that loaded). Two losses logged, one load after the hang.
+TEST(Executable, AHangLongerThanTheLimitIsCountedOnceAndLoadsOnceItEnds) {
+    const std::wstring dir = program_folder(L"long-hang", true);
+    PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_HANG_MS", L"22500");
+    ASSERT_TRUE(pi.hProcess);
+    const std::wstring log_path = dir + L"\\启动日志.txt";
+    std::string log;
+    for (int i = 0; i < 700 && count(log = read_all(log_path), "页面加载完成") < 2 &&
+                    log.find("启动失败") == std::string::npos;
+         ++i)
+        Sleep(50);
+    EXPECT_EQ(count(log, "页面加载完成"), 2) << "the first load and the one after the hang\n" << log;
+    EXPECT_EQ(count(log, "页面渲染进程丢失（无响应）"), 2) << "at its start and after 20 s\n" << log;
+    EXPECT_EQ(count(log, "页面加载开始"), 2) << log;
+    EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
+    HWND w = main_window_of(pi);
+    ASSERT_TRUE(w);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+}
+
+// WebView2's browser process ends (Task Manager, a crash; every copy of the program shares
+// it): the view is made anew in the same window and the page loads again, and only a browser
+// that keeps ending takes the failure box, counted as renderer losses are.
+TEST(Executable, AnEndedBrowserProcessIsMadeAnewAndOnlyRepeatedEndsTakeTheBox) {
+    for (const int exits : {1, 3}) {
+        SCOPED_TRACE(exits);
+        const std::wstring dir = program_folder(L"browser-exit", true);
+        PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_BROWSER_EXITS", std::to_wstring(exits));
+        ASSERT_TRUE(pi.hProcess);
+        const std::wstring log_path = dir + L"\\启动日志.txt";
+        if (exits == 3) {
+            const auto box = read_box_and_ok(L"Tarrowin - 启动失败");
+            ASSERT_TRUE(box);
+            EXPECT_EQ(wait_exit(pi), 1u);
+            EXPECT_NE(box->find("页面渲染进程反复失效（一分钟内 3 次），不再重新加载"), std::string::npos)
+                << *box;
+            const std::string log = read_all(log_path);
+            EXPECT_EQ(count(log, "WebView2 的浏览器进程退出了，重新建立网页视图"), 3) << log;
+            EXPECT_EQ(count(log, "页面加载完成"), 3) << log;
+            continue;
+        }
+        std::string log;
+        for (int i = 0; i < 300 && count(log = read_all(log_path), "页面加载完成") < 2 &&
+                        log.find("启动失败") == std::string::npos;
+             ++i)
+            Sleep(50);
+        EXPECT_EQ(count(log, "WebView2 的浏览器进程退出了，重新建立网页视图"), 1) << log;
+        EXPECT_EQ(count(log, "页面加载完成"), 2) << log;
+        EXPECT_EQ(count(log, "setup 完成"), 1) << log;
+        EXPECT_EQ(log.find("启动失败"), std::string::npos) << log;
+        HWND w = main_window_of(pi);
+        ASSERT_TRUE(w);
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        EXPECT_EQ(wait_exit(pi), 0u);
+        EXPECT_NE(read_all(log_path).find("程序正常退出"), std::string::npos);
+    }
+}
+
 // An old runtime answers only the base interfaces: the program starts all the same, and its log
 // names the runtime's version and what it lacks (the title bar then drags through the bridge).
 TEST(Executable, OnAnOldRuntimeStartsAndLogsWhatItLacks) {
@@ -433,6 +547,10 @@ TEST(Executable, RegistersTheHotkeysOfItsSettingsAndLogsTheOnesAnotherProgramHol
     EXPECT_NE(second_log.find("(0x00000581)；窗口照常可用\n"), std::string::npos) << second_log;
     EXPECT_EQ(second_log.find("Ctrl+Alt+F7"), std::string::npos) << second_log;
     EXPECT_EQ(second_log.find("全局热键已注册"), std::string::npos) << second_log;
+    // It is the first copy that holds them, and the second says so, not the first.
+    EXPECT_NE(second_log.find("  另一个 Tarrowin 已经在运行：全局热键归先打开的那个"), std::string::npos)
+        << second_log;
+    EXPECT_EQ(read_all(first_dir + L"\\启动日志.txt").find("另一个 Tarrowin 已经在运行"), std::string::npos);
 
     for (PROCESS_INFORMATION* pi : {&second, &first}) {
         HWND w = main_window_of(*pi);
@@ -509,7 +627,10 @@ TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 130\ny = 70\n");
 
-    keep_window_place(w, p);
+    struct KeepsPlace : MainWindowState {
+        Platform* place_keeper() override { return &p; }
+    };
+    give_window_state(w, std::make_unique<KeepsPlace>());
     SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);  // what the system sends when the player lets go
     EXPECT_EQ(read_all(appdata.settings), "; mine\n[window]\nx = 150\ny = 120\n");
 
@@ -553,9 +674,24 @@ TEST(WindowPlace, StartsWhereItWasLeftAndStoresItsPlaceWhenMovedAndClosed) {
     }
 }
 
+namespace {
+
+// A crash filter as a shell extension loaded by the dialog may set.
+LONG WINAPI foreign_filter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+
+LPTOP_LEVEL_EXCEPTION_FILTER current_crash_filter() {
+    const LPTOP_LEVEL_EXCEPTION_FILTER now = SetUnhandledExceptionFilter(nullptr);
+    SetUnhandledExceptionFilter(now);
+    return now;
+}
+
+}  // namespace
+
 TEST(SaveDialog, TheCommonItemDialogSavesWhereThePlayerChose) {
     static Win32Platform p;
     set_platform(p);  // save_file writes through the registered platform
+    install_win32_crash_filter();
+    const LPTOP_LEVEL_EXCEPTION_FILTER ours = current_crash_filter();
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
@@ -576,6 +712,7 @@ TEST(SaveDialog, TheCommonItemDialogSavesWhereThePlayerChose) {
             for (int i = 0; i < 400 && !dialog; ++i, Sleep(25)) dialog = FindWindowW(nullptr, L"导出进度");
             if (!dialog) return;
             owned = GetWindow(dialog, GW_OWNER) == w;
+            SetUnhandledExceptionFilter(foreign_filter);  // what a module the dialog loaded may do
             HWND name_box = nullptr;
             for (int i = 0; i < 200 && !name_box; ++i, Sleep(25))
                 for (HWND edit : children_of_class(dialog, L"Edit"))
@@ -606,6 +743,7 @@ TEST(SaveDialog, TheCommonItemDialogSavesWhereThePlayerChose) {
     ASSERT_FALSE(second->has_value());
     EXPECT_EQ(save_dialog_error_text(second->error()), "已有一个保存窗口打开");
     EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "cancelled: nothing written";
+    EXPECT_EQ(current_crash_filter(), ours) << "the crash filter is taken back after the dialog";
 
     owned = named = second_done = false;
     second.reset();
@@ -748,6 +886,28 @@ TEST(Executable, OnAScaledScreenStartsWhereItWasLeftAtItsScaledSize) {
     EXPECT_EQ(top_left(main).y, y);
     EXPECT_EQ(client(main).right, 750) << "500 logical pixels at 150 %";
     EXPECT_EQ(client(main).bottom, 900);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(pi), 0u);
+}
+
+// Run by work_area_test.sh with the work area starting 60 px down, as a taskbar along the top of
+// the screen leaves it. The first start, with no place stored, opens at the work area's top-left
+// corner, not under the taskbar (where CW_USEDEFAULT puts a pop-up window: at 0,0).
+TEST(WorkArea, AFirstStartOpensInTheWorkAreaNotUnderATopTaskbar) {
+    if (!std::getenv("TARROWIN_TOP_TASKBAR")) GTEST_SKIP() << "run by work_area_test.sh";
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi));
+    ASSERT_GT(mi.rcWork.top, mi.rcMonitor.top) << "the work area leaves the taskbar's room";
+    const OwnAppData appdata;  // no place stored
+    const std::wstring dir = program_folder(L"first-start", true);
+    PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
+    ASSERT_TRUE(pi.hProcess);
+    HWND main = main_window_of(pi);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(top_left(main).x, mi.rcWork.left);
+    EXPECT_EQ(top_left(main).y, mi.rcWork.top);
+    log_with(dir + L"\\启动日志.txt", "setup 完成");
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(wait_exit(pi), 0u);
 }
