@@ -58,6 +58,7 @@ EngineCheckFacts GtkCommandHost::engine() {
     EngineCheckFacts f;
     f.version = "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
                 std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+    if (!w_.window) return f;  // closed while the check ran
     WebKitSettings* settings = webkit_web_view_get_settings(w_.view);
     f.optional_features.emplace_back(kFeatureCompositing,
                                      webkit_settings_get_hardware_acceleration_policy(settings) !=
@@ -101,6 +102,8 @@ ClipboardResult GtkCommandHost::clear_clipboard() {
 }
 
 std::optional<WindowCheckFacts> GtkCommandHost::window() {
+    // The clipboard's waits run the main loop: the window may have been closed meanwhile.
+    if (!w_.window) return std::nullopt;
     GtkWidget* widget = GTK_WIDGET(w_.window);
     GdkWindow* gw = gtk_widget_get_window(widget);
     if (!gw) return std::nullopt;

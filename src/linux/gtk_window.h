@@ -8,6 +8,7 @@
 
 namespace tarrowin {
 
+// Both null once the window has been destroyed (the loop may still run a while).
 struct MainWindow {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;

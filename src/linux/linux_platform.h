@@ -3,6 +3,7 @@
 #include "core/assets.h"
 #include "core/bridge.h"
 #include "core/platform.h"
+#include "linux/linux_single_instance.h"
 
 namespace tarrowin {
 
@@ -33,6 +34,16 @@ public:
     void enter_host_thread(const char* name) override;
     std::expected<void, ThreadStartError> run_on_big_stack(void (*fn)(void*), void* arg,
                                                            std::size_t stack_bytes) override;
+
+    // Takes the web profile for this process before anything of a run is written, or hands
+    // over to the copy that holds it: then the exit code of this start, which ends here.
+    [[nodiscard]] std::optional<int> take_profile_or_hand_over();
+
+private:
+    UniqueFd profile_lock_;  // held to the end of the process
+    InstanceListener listener_;
+    std::optional<std::string> listener_error_;  // logged once the log has its header
+    std::optional<std::string> profile_error_;   // the start fails with it
 };
 
 // The whole program on Linux: a notice-box helper run when this process was started as one,

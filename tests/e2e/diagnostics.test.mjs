@@ -4,24 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync, linkSync, unlinkSync, statSync, readdirSync, readlinkSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { start, until, clipboard, setClipboard, x, tryX, sleep, freshHome } from './xhost.mjs';
-
-// Finds the notice box, copies its text with Ctrl+C as a user would, and presses OK.
-async function readAndDismiss(caption) {
-  const box = await until(`box "${caption}"`, () => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n')[0]);
-  setClipboard('');
-  const text = await until('box text on the clipboard', () => {
-    tryX('xdotool', 'windowactivate', '--sync', box);
-    tryX('xdotool', 'key', 'ctrl+c');
-    return clipboard();
-  });
-  const above = tryX('xprop', '-id', box, '_NET_WM_STATE');
-  tryX('xdotool', 'windowactivate', '--sync', box);
-  x('xdotool', 'key', 'Return');
-  return { box, text, above };
-}
-
-const boxes = (caption) => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n').filter(Boolean);
+import { start, until, tryX, sleep, freshHome, readAndDismiss, boxes } from './xhost.mjs';
 
 test('a native crash is logged and explained, once, and ends the process', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'crash' } });

@@ -1,43 +1,76 @@
 // The self-check in the real WebKitGTK window under X: the About dialog's button runs it, the
-// report appears beside the startup log, and the text the player had on the clipboard (owned by
-// another program) is on it again afterwards.
+// report appears beside the startup log, the text the player had on the clipboard (owned by
+// another program) is on it again afterwards, and a window closed while the check waits on the
+// clipboard is never used again.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { start, until, click, sleep, x, clipboard, setClipboard } from './xhost.mjs';
+import { BUILD, start, until, click, sleep, x, clipboard, setClipboard, glibProblems } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
+// Another program on the clipboard (tests/e2e/clipboard_owner.cpp), with what it says it does.
+const owners = [];
+after(() => { for (const o of owners) o.child.kill('SIGKILL'); });
+async function clipboardOwner(...args) {
+  const child = spawn(join(BUILD, 'clipboard_owner'), args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  child.stdout.on('data', (d) => { out += d; });
+  const owner = { child, lines: () => out.split('\n').filter(Boolean) };
+  owners.push(owner);
+  await until('the clipboard owner ready', () => owner.lines().some((l) => l === 'owned' || l === 'manager'), 5000);
+  return owner;
+}
+
+async function opened(run) {
+  const win = await run.window();
+  await until('the page loaded', () => run.logLines().includes('页面加载完成'));
+  await sleep(500); // start-up's resize and first list
+  return win;
+}
+
+function clickSelfCheck(win, spots) {
+  click(win, ...spots.about);
+  return sleep(300).then(() => click(win, ...spots.selfCheck));
+}
+
+// Runs the self-check from the About dialog and reads its report.
+async function selfCheck(run, win, spots) {
+  await clickSelfCheck(win, spots);
+  return readReport(run);
+}
+
+async function readReport(run) {
+  const report = join(run.dir, '自检报告.txt');
+  await until('the report', () => existsSync(report) && run.logLines().some((l) => l.startsWith('自检：')), 30000);
+  const text = readFileSync(report, 'utf8');
+  const lines = text.split('\n');
+  const verdict = (name) => {
+    const line = lines.find((l) => l.includes('] ' + name + '：'));
+    assert.ok(line, `${name} in\n${text}`);
+    return line;
+  };
+  return { report, text, lines, verdict };
+}
+
 test('运行自检 writes 自检报告.txt beside the log and gives the clipboard back', async () => {
   const spots = await layout();
   const run = start('tarrowin');
   try {
-    const win = await run.window();
-    await until('the page loaded', () => run.logLines().includes('页面加载完成'));
-    await sleep(500); // start-up's resize and first list
+    const win = await opened(run);
     const players = '玩家原来的文字 1016,1904,-756';
     setClipboard(players);
-    click(win, ...spots.about);
-    await sleep(300);
-    click(win, ...spots.selfCheck);
-    const report = join(run.dir, '自检报告.txt');
-    await until('the report', () => existsSync(report) && run.logLines().some((l) => l.startsWith('自检：')), 30000);
+    const { report, text, lines, verdict } = await selfCheck(run, win, spots);
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/self-check.png`);
-    const text = readFileSync(report, 'utf8');
     assert.ok(!text.includes('\r'), 'plain LF lines on Linux');
-    const lines = text.split('\n');
     assert.equal(lines[0], 'Tarrowin 自检报告');
     assert.ok(lines.includes('程序 = ' + run.path), text);
     assert.ok(lines.includes('日志 = ' + run.log), text);
     assert.match(text, /\n页面 = .*AppleWebKit/);
-    const verdict = (name) => {
-      const line = lines.find((l) => l.includes('] ' + name + '：'));
-      assert.ok(line, `${name} in\n${text}`);
-      return line;
-    };
     assert.match(verdict('网页引擎'), /^\[(通过|警告)\] 网页引擎：WebKitGTK 2\.\d+\.\d+$/);
     assert.match(verdict('页面加载'), /^\[通过\] 页面加载：\d+ 毫秒$/);
     assert.match(verdict('程序通信往返'), /^\[通过\] 程序通信往返：\d+ 毫秒$/);
@@ -55,5 +88,33 @@ test('运行自检 writes 自检报告.txt beside the log and gives the clipboar
   } finally {
     run.kill();
     await run.exited;
+  }
+});
+
+test('the window closed while the check waits for the clipboard is not used again; the program ends normally', async () => {
+  const spots = await layout();
+  const run = start('tarrowin', {
+    // Freed memory filled, so that a use of the freed window shows in the sanitizer build rather
+    // than reading what was left there.
+    env: process.env.ASAN_OPTIONS ? { ASAN_OPTIONS: process.env.ASAN_OPTIONS + ':max_free_fill_size=4096' } : {},
+  });
+  try {
+    const win = await opened(run);
+    // An owner that takes a moment for each answer: the check waits, the page goes on.
+    const owner = await clipboardOwner('--delay-ms', '1500', 'UTF8_STRING=late');
+    await clickSelfCheck(win, spots);
+    await until('the check asking the owner', () => owner.lines().includes('request TARGETS'), 10000);
+    // The player closes About and then the window, while the check still waits.
+    x('xdotool', 'key', 'Escape');
+    await sleep(200);
+    click(win, ...spots.close);
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+    assert.ok(run.logLines().includes('程序正常退出'), run.logText());
+    const { verdict } = await readReport(run);
+    assert.equal(verdict('窗口'), '[失败] 窗口：取不到窗口');
+    await run.closed;
+    assert.deepEqual(glibProblems(run.stderr()), [], 'no call on the freed window');
+  } finally {
+    run.kill();
   }
 });
