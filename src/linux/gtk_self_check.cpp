@@ -4,17 +4,21 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/messages.h"
 #include "linux/gtk_window.h"
 
 #ifdef GDK_WINDOWING_X11  // defined by GTK's headers above
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -52,6 +56,110 @@ std::map<long, long> parents() {
     return out;
 }
 
+// Whether some program owns the clipboard (on X11; elsewhere GTK's own answer decides).
+bool clipboard_has_owner([[maybe_unused]] GdkDisplay* display) {
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display))
+        return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display),
+                                  gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD")) != None;
+#endif
+    return false;
+}
+
+// How long the clipboard's owner may take to answer one request.
+constexpr guint kOwnerAnswerMs = 2000;
+
+// The owner's answer to one request, when it came in time; `value` is empty when the owner (or
+// the lack of one) gave nothing.
+template <class T>
+struct OwnerAnswer {
+    bool in_time = false;
+    std::optional<T> value;
+};
+
+// One request under way. GTK calls back once in any case, also after the wait has given up
+// (when the owner's answer or GTK's own time limit comes): the callback holds its share.
+template <class T>
+struct OwnerRequest {
+    OwnerAnswer<T> answer;
+    GMainLoop* loop = nullptr;  // while waited for
+    void done() {
+        answer.in_time = loop != nullptr;
+        if (loop) g_main_loop_quit(loop);
+    }
+};
+template <class T>
+using SharedRequest = std::shared_ptr<OwnerRequest<T>>;
+
+template <class T>
+OwnerAnswer<T> ask_owner(GtkClipboard* cb, void (*request)(GtkClipboard*, SharedRequest<T>*)) {
+    const auto pending = std::make_shared<OwnerRequest<T>>();
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    pending->loop = loop;
+    request(cb, new SharedRequest<T>(pending));
+    if (!pending->answer.in_time) {  // else it was answered at once, from within this process
+        struct Timer {
+            GMainLoop* loop;
+            guint id = 0;
+        } timer{loop};
+        timer.id = g_timeout_add(
+            kOwnerAnswerMs,
+            +[](gpointer data) -> gboolean {
+                auto* t = static_cast<Timer*>(data);
+                t->id = 0;
+                g_main_loop_quit(t->loop);
+                return G_SOURCE_REMOVE;
+            },
+            &timer);
+        g_main_loop_run(loop);
+        if (timer.id) g_source_remove(timer.id);
+    }
+    pending->loop = nullptr;
+    g_main_loop_unref(loop);
+    return pending->answer;
+}
+
+// The formats on offer (X11 targets by their atom names), and whether one of them is text.
+struct Offer {
+    std::vector<std::string> formats;
+    bool text = false;
+};
+
+void request_offer(GtkClipboard* cb, SharedRequest<Offer>* share) {
+    gtk_clipboard_request_targets(
+        cb,
+        +[](GtkClipboard*, GdkAtom* atoms, gint n, gpointer data) {
+            const std::unique_ptr<SharedRequest<Offer>> held(static_cast<SharedRequest<Offer>*>(data));
+            OwnerRequest<Offer>& r = **held;
+            if (!r.loop) return;  // given up on
+            if (atoms) {
+                Offer offer;
+                for (gint i = 0; i < n; ++i) {
+                    const std::unique_ptr<gchar, decltype(&g_free)> name(gdk_atom_name(atoms[i]), g_free);
+                    if (name) offer.formats.emplace_back(name.get());
+                }
+                offer.text = gtk_targets_include_text(atoms, n) != FALSE;
+                r.answer.value = std::move(offer);
+            }
+            r.done();
+        },
+        share);
+}
+
+void request_text(GtkClipboard* cb, SharedRequest<std::string>* share) {
+    gtk_clipboard_request_text(
+        cb,
+        +[](GtkClipboard*, const gchar* text, gpointer data) {
+            const std::unique_ptr<SharedRequest<std::string>> held(
+                static_cast<SharedRequest<std::string>*>(data));
+            OwnerRequest<std::string>& r = **held;
+            if (!r.loop) return;
+            if (text) r.answer.value = text;
+            r.done();
+        },
+        share);
+}
+
 }  // namespace
 
 EngineCheckFacts GtkCommandHost::engine() {
@@ -74,24 +182,28 @@ EngineCheckFacts GtkCommandHost::engine() {
     return f;
 }
 
-// GTK asks the clipboard's owner and waits in a nested loop of its own (as copying from any
-// other program does), so this reads what other programs would paste.
+// What the clipboard's owner offers and its text, each asked for as any program pasting would
+// (GTK asks the owner, which answers through the X server), each waited for in a loop of its own,
+// which keeps the window answering meanwhile. GTK's own waits give up only after 30 seconds
+// (GTK 3.24) and then read as an empty clipboard, which the check would overwrite and empty: an
+// owner that does not answer within a few seconds leaves the clipboard unread and untouched.
 std::expected<ClipboardContents, ClipboardError> GtkCommandHost::read_clipboard() {
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    const bool owned = clipboard_has_owner(gtk_clipboard_get_display(cb));
+    const ClipboardError unanswered{.kind = ClipboardError::Kind::busy};
     ClipboardContents c;
-    GdkAtom* targets = nullptr;
-    gint n = 0;
-    if (gtk_clipboard_wait_for_targets(cb, &targets, &n)) {
-        const std::unique_ptr<GdkAtom, decltype(&g_free)> owned(targets, g_free);
-        for (gint i = 0; i < n; ++i) {
-            const std::unique_ptr<gchar, decltype(&g_free)> name(gdk_atom_name(targets[i]), g_free);
-            if (name) c.formats.emplace_back(name.get());
+    const auto offered = ask_owner<Offer>(cb, request_offer);
+    if (owned && !(offered.in_time && offered.value)) return std::unexpected(unanswered);
+    if (offered.value) {
+        c.formats = offered.value->formats;
+        if (offered.value->text) {
+            const auto text = ask_owner<std::string>(cb, request_text);
+            if (!(text.in_time && text.value)) return std::unexpected(unanswered);
+            c.text = *text.value;
         }
     }
-    if (gchar* text = gtk_clipboard_wait_for_text(cb)) {
-        c.text = text;
-        g_free(text);
-    }
+    if (!clipboard_read_) clipboard_before_ = c.text;  // what the check puts back, if it writes
+    clipboard_read_ = true;
     return c;
 }
 

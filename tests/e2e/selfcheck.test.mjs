@@ -1,7 +1,7 @@
 // The self-check in the real WebKitGTK window under X: the About dialog's button runs it, the
-// report appears beside the startup log, the text the player had on the clipboard (owned by
-// another program) is on it again afterwards, and a window closed while the check waits on the
-// clipboard is never used again.
+// report appears beside the startup log, and the clipboard another program owns is left as it
+// was: text is put back (and handed to the clipboard manager), a rich copy or an owner that does
+// not answer is never touched, and a window closed while the check waits is never used again.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -25,6 +25,8 @@ async function clipboardOwner(...args) {
   await until('the clipboard owner ready', () => owner.lines().some((l) => l === 'owned' || l === 'manager'), 5000);
   return owner;
 }
+
+const clipboardAs = (target) => x('xclip', '-o', '-selection', 'clipboard', '-t', target);
 
 async function opened(run) {
   const win = await run.window();
@@ -91,6 +93,40 @@ test('运行自检 writes 自检报告.txt beside the log and gives the clipboar
   }
 });
 
+test('a rich copy another program owns survives the self-check, which says it did not run', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await opened(run);
+    const owner = await clipboardOwner('text/html=<b>1016,1904,-756</b>', 'UTF8_STRING=1016,1904,-756');
+    const { verdict } = await selfCheck(run, win, spots);
+    assert.equal(verdict('剪贴板往返'), '[警告] 剪贴板往返：没有测：剪贴板里有文字以外的内容（text/html），不去覆盖它');
+    assert.ok(!owner.lines().includes('lost'), owner.lines().join('\n'));
+    assert.equal(clipboardAs('text/html'), '<b>1016,1904,-756</b>');
+    assert.equal(clipboard(), '1016,1904,-756');
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
+
+test('an owner that does not answer is neither overwritten nor emptied', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await opened(run);
+    // It takes the requests and never answers within the test (GTK itself would wait 30 s).
+    const owner = await clipboardOwner('--delay-ms', '600000', 'UTF8_STRING=slow');
+    const { verdict } = await selfCheck(run, win, spots);
+    assert.equal(verdict('剪贴板往返'), '[失败] 剪贴板往返：读不了剪贴板：剪贴板被其他程序占用');
+    assert.ok(owner.lines().includes('request TARGETS'), owner.lines().join('\n'));
+    assert.ok(!owner.lines().includes('lost'), 'still the owner: ' + owner.lines().join('\n'));
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
+
 test('the window closed while the check waits for the clipboard is not used again; the program ends normally', async () => {
   const spots = await layout();
   const run = start('tarrowin', {
@@ -117,4 +153,23 @@ test('the window closed while the check waits for the clipboard is not used agai
   } finally {
     run.kill();
   }
+});
+
+test('the text put back is stored with the clipboard manager at once, so it outlives even a killed overlay', async () => {
+  const spots = await layout();
+  const manager = await clipboardOwner('--manager');
+  const run = start('tarrowin');
+  try {
+    const win = await opened(run);
+    const players = '玩家原来的文字 88,1293';
+    setClipboard(players);
+    const { verdict } = await selfCheck(run, win, spots);
+    assert.equal(verdict('剪贴板往返'), '[通过] 剪贴板往返：写入、读回一致，原来的文字已放回');
+    assert.ok(manager.lines().some((l) => l.startsWith('stored ') && l.includes(' UTF8_STRING')), manager.lines().join('\n'));
+  } finally {
+    await run.kill(); // SIGKILL: GTK's own hand-over at a normal exit never runs
+    await run.exited;
+  }
+  assert.equal(clipboard(), '玩家原来的文字 88,1293');
+  manager.child.kill('SIGKILL');
 });
