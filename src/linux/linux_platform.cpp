@@ -191,6 +191,27 @@ std::expected<void, ThreadStartError> LinuxPlatform::run_on_big_stack(void (*fn)
     return {};
 }
 
+namespace {
+
+// A program started with standard input, output or error closed would hand those numbers to the
+// first descriptors it opens: a pipe of the crash watcher on descriptor 1 would then take every
+// line written to the standard output (by GLib, by the engine's processes, which inherit it) as
+// a crash. Each closed one is opened on /dev/null before anything else runs: from the
+// executable's pre-initialisation array, which the loader runs before the constructors of any
+// library.
+void open_closed_std_streams(int, char**, char**) {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);  // the lowest free number: fd
+        if (opened >= 0 && opened != fd) ::close(opened);
+    }
+}
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*const g_open_std_streams)(int, char**,
+                                                                    char**) = open_closed_std_streams;
+
+}  // namespace
+
 int linux_main(const Dispatcher& dispatch, AssetTable assets) {
     trace_startup("main entered");
     static LinuxPlatform platform;

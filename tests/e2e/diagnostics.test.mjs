@@ -185,6 +185,27 @@ test('the crash watcher holds nothing of the host\'s but its pipes, and is reape
   }
 });
 
+test('started with standard input, output and error closed, the host runs and ends cleanly, its watcher with it', async () => {
+  // GLib writes its debug lines to the standard output: none of them may reach the watcher.
+  const run = start('tarrowin', { closedStdio: true, env: { G_MESSAGES_DEBUG: 'all' } });
+  try {
+    await run.window();
+    await until('page loaded', () => run.logLines().includes('页面加载完成'));
+    const watcher = await until('watcher', () => watcherOf(run));
+    for (const pid of [run.child.pid, watcher])
+      for (const fd of [0, 1, 2]) assert.equal(readlinkSync(`/proc/${pid}/fd/${fd}`), '/dev/null', `${pid} fd ${fd}`);
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+    await until('the watcher ended with the host', () => !existsSync(`/proc/${watcher}`), 5000);
+    const lines = run.logLines();
+    assert.ok(lines.includes('程序正常退出'), run.logText());
+    assert.ok(!lines.includes('-------- 程序崩溃 --------'), run.logText());
+    assert.deepEqual(boxes('Tarrowin - 崩溃'), []);
+  } finally {
+    run.kill();
+  }
+});
+
 test('a box still shows once the running executable was replaced on disk', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'throw' } });
   try {

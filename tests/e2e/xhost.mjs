@@ -77,8 +77,9 @@ if (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? ''))
 });
 
 // Starts `exe` (a file name under build/) copied as `name` into a new folder, or the executable
-// of the run `beside` once more.
-export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, extraFd = false, beside } = {}) {
+// of the run `beside` once more; `closedStdio`: with standard input, output and error closed (as
+// some launchers start programs), through a shell that closes them and becomes the program.
+export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, extraFd = false, beside, closedStdio = false } = {}) {
   const dir = beside ? beside.dir : mkdtempSync(join(tmpdir(), 'tarrowin-run-'));
   const path = beside ? beside.path : join(dir, name);
   if (!beside) {
@@ -86,7 +87,10 @@ export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, 
     copyFileSync(join(BUILD, exe), path);
     execFileSync('chmod', ['+x', path]);
   }
-  const child = spawn(path, ['--ignored', 'arguments'], {
+  const [file, args] = closedStdio
+    ? ['/bin/sh', ['-c', 'exec "$0" "$@" 0<&- 1>&- 2>&-', path, '--ignored', 'arguments']]
+    : [path, ['--ignored', 'arguments']];
+  const child = spawn(file, args, {
     cwd: dir,
     env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'),
       // GTK's own settings (the file chooser's) in memory: a test session has no D-Bus for dconf.
