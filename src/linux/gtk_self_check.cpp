@@ -18,6 +18,7 @@
 #include "linux/gtk_window.h"
 
 #ifdef GDK_WINDOWING_X11  // defined by GTK's headers above
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
@@ -31,6 +32,13 @@ std::optional<std::uint64_t> resident_bytes(const std::string& pid) {
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmRSS:")) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
     return std::nullopt;
+}
+
+// The executable a process runs ("" when it cannot be had).
+std::string executable_of(const std::string& pid) {
+    char path[4096];
+    const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
 // Every process's parent, from /proc/<pid>/stat (the field after the parenthesised name, which
@@ -64,6 +72,64 @@ bool clipboard_has_owner([[maybe_unused]] GdkDisplay* display) {
                                   gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD")) != None;
 #endif
     return false;
+}
+
+// The window as the X11 window manager keeps it: the frame it drew around it
+// (_NET_FRAME_EXTENTS) and the states it gave it (_NET_WM_STATE), which may differ from what the
+// program asked for (GTK's hints). Nothing off X11.
+struct WmView {
+    bool framed = false;
+    bool on_taskbar = false;
+    std::string words;  // for the report: "frame=left,right,top,bottom wm-state=A,B"
+};
+
+std::optional<WmView> window_manager_view([[maybe_unused]] GdkWindow* gw) {
+#ifdef GDK_WINDOWING_X11
+    if (!GDK_IS_X11_WINDOW(gw)) return std::nullopt;
+    GdkDisplay* display = gdk_window_get_display(gw);
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
+    const auto property = [&](Window w, const char* name, Atom type) {
+        std::vector<long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        gdk_x11_display_error_trap_push(display);
+        const int rc = XGetWindowProperty(dpy, w, gdk_x11_get_xatom_by_name_for_display(display, name), 0, 64,
+                                          False, type, &actual, &format, &n, &after, &data);
+        gdk_x11_display_error_trap_pop_ignored(display);
+        if (rc == Success && data && format == 32)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+        if (data) XFree(data);
+        return values;
+    };
+    WmView v;
+    const auto extents = property(GDK_WINDOW_XID(gw), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    v.words = "frame=";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const long e = i < extents.size() ? extents[i] : 0;
+        v.framed = v.framed || e > 0;
+        v.words += (i ? "," : "") + std::to_string(e);
+    }
+    // Without a window manager nothing draws a frame or a taskbar button.
+    const bool managed = !property(GDK_ROOT_WINDOW(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+    bool skip_taskbar = false;
+    v.words += " wm-state=";
+    constexpr std::string_view kPrefix = "_NET_WM_STATE_";
+    bool first = true;
+    for (const long atom : property(GDK_WINDOW_XID(gw), "_NET_WM_STATE", XA_ATOM)) {
+        std::string name = gdk_x11_get_xatom_name_for_display(display, static_cast<Atom>(atom));
+        if (name.starts_with(kPrefix)) name.erase(0, kPrefix.size());
+        skip_taskbar = skip_taskbar || name == "SKIP_TASKBAR";
+        v.words += (first ? "" : ",") + name;
+        first = false;
+    }
+    v.on_taskbar = managed && !skip_taskbar;
+    if (!managed) v.words += " no-window-manager";
+    return v;
+#else
+    return std::nullopt;
+#endif
 }
 
 // How long the clipboard's owner may take to answer one request.
@@ -220,10 +286,22 @@ std::optional<WindowCheckFacts> GtkCommandHost::window() {
     GdkWindow* gw = gtk_widget_get_window(widget);
     if (!gw) return std::nullopt;
     WindowCheckFacts f;
-    f.system_frame = gtk_window_get_decorated(w_.window);
-    f.taskbar_button = !gtk_window_get_skip_taskbar_hint(w_.window);
-    const GdkWindowState state = gdk_window_get_state(gw);
+    const GdkWindowState state = gdk_window_get_state(gw);  // as the window manager reports it
     f.topmost = (state & GDK_WINDOW_STATE_ABOVE) != 0;
+    const std::string rgba = gdk_visual_get_depth(gtk_widget_get_visual(widget)) == 32 ? "1" : "0";
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(state));
+    if (const auto wm = window_manager_view(gw)) {
+        f.system_frame = wm->framed;
+        f.taskbar_button = wm->on_taskbar;
+        f.styles = wm->words + " rgba=" + rgba + " state=0x" + hex;
+    } else {
+        // No X11 window manager to ask (Wayland): what was asked of the compositor.
+        f.system_frame = gtk_window_get_decorated(w_.window);
+        f.taskbar_button = !gtk_window_get_skip_taskbar_hint(w_.window);
+        f.styles = std::string("decorated=") + (f.system_frame ? "1" : "0") +
+                   " skip-taskbar=" + (f.taskbar_button ? "0" : "1") + " rgba=" + rgba + " state=0x" + hex;
+    }
     const int scale = gtk_widget_get_scale_factor(widget);
     int width = 0, height = 0;
     gtk_window_get_size(w_.window, &width, &height);
@@ -236,15 +314,6 @@ std::optional<WindowCheckFacts> GtkCommandHost::window() {
         f.monitor_height = m->height;
         f.monitor_scale = m->scale_factor;
     }
-    f.styles = std::string("decorated=") + (f.system_frame ? "1" : "0") +
-               " skip-taskbar=" + (gtk_window_get_skip_taskbar_hint(w_.window) ? "1" : "0") +
-               " above=" + (f.topmost ? "1" : "0") +
-               " rgba=" + (gdk_visual_get_depth(gtk_widget_get_visual(widget)) == 32 ? "1" : "0") +
-               " state=0x" + [&] {
-                   char hex[16];
-                   std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(state));
-                   return std::string(hex);
-               }();
     return f;
 }
 
@@ -252,7 +321,7 @@ MemoryCheckFacts GtkCommandHost::memory() {
     MemoryCheckFacts f;
     f.host_bytes = resident_bytes("self");
     // WebKitGTK's web and network processes are children of this one (grandchildren inside its
-    // sandbox helper): every descendant counts.
+    // sandbox helper): every descendant counts but this program's own.
     const auto parent_of = parents();
     std::map<long, bool> ours{{static_cast<long>(getpid()), true}};
     const auto descends = [&](long pid) {
@@ -271,9 +340,11 @@ MemoryCheckFacts GtkCommandHost::memory() {
         for (long c : chain) ours[c] = result;
         return result;
     };
+    // The crash watcher and a notice box's helper are this program, not the engine.
+    const std::string own = executable_of("self");
     std::uint64_t total = 0;
     for (const auto& [pid, parent] : parent_of) {
-        if (pid == getpid() || !descends(pid)) continue;
+        if (pid == getpid() || !descends(pid) || executable_of(std::to_string(pid)) == own) continue;
         if (auto bytes = resident_bytes(std::to_string(pid))) {
             total += *bytes;
             ++f.browser_processes;

@@ -5,7 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { BUILD, start, until, click, sleep, x, clipboard, setClipboard, glibProblems } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
@@ -25,8 +25,15 @@ async function clipboardOwner(...args) {
   await until('the clipboard owner ready', () => owner.lines().some((l) => l === 'owned' || l === 'manager'), 5000);
   return owner;
 }
-
 const clipboardAs = (target) => x('xclip', '-o', '-selection', 'clipboard', '-t', target);
+
+// The host's descendants that run another executable than the host's.
+function engineProcesses(run) {
+  const parent = new Map(x('ps', '-e', '-o', 'pid=,ppid=').split('\n').map((l) => l.trim().split(/\s+/).map(Number)));
+  const descends = (pid) => { for (let p = parent.get(pid); p > 1; p = parent.get(p)) if (p === run.child.pid) return true; return false; };
+  const exe = (pid) => { try { return readlinkSync(`/proc/${pid}/exe`); } catch { return ''; } };
+  return [...parent.keys()].filter((pid) => descends(pid) && exe(pid) !== run.path);
+}
 
 async function opened(run) {
   const win = await run.window();
@@ -78,15 +85,62 @@ test('运行自检 writes 自检报告.txt beside the log and gives the clipboar
     assert.match(verdict('程序通信往返'), /^\[通过\] 程序通信往返：\d+ 毫秒$/);
     assert.equal(verdict('剪贴板往返'), '[通过] 剪贴板往返：写入、读回一致，原来的文字已放回');
     assert.match(verdict('窗口'), /^\[通过\] 窗口：500 × 600 像素，缩放 100%$/);
-    assert.ok(lines.includes('    样式：decorated=0 skip-taskbar=1 above=1 rgba=1 state=0x' + /state=0x([0-9a-f]+)/.exec(text)[1]), text);
+    // As the window manager keeps the window: no frame of its own, off the taskbar, on top.
+    assert.ok(lines.includes('    样式：frame=0,0,0,0 wm-state=SKIP_TASKBAR,SKIP_PAGER,ABOVE rgba=1 state=0x' + /state=0x([0-9a-f]+)/.exec(text)[1]), text);
     assert.equal(verdict('全局热键'), '[通过] 全局热键：2 个已注册');
     assert.equal(verdict('进度存储'), '[通过] 进度存储：可读可写');
-    // The web process and the network process, at least, are children of the host.
+    // The engine's processes (the web process and the network process, at least) are
+    // descendants of the host; the crash watcher, a copy of the host, is not the engine.
     const memory = /^\[通过\] 内存：程序 ([\d.]+) MiB，网页引擎 ([\d.]+) MiB（(\d+) 个进程）$/.exec(verdict('内存'));
-    assert.ok(memory && Number(memory[3]) >= 2 && Number(memory[2]) > 10, text);
+    const engine = engineProcesses(run);
+    assert.ok(engine.length >= 2, engine.join(' '));
+    assert.ok(memory && Number(memory[3]) === engine.length && Number(memory[2]) > 10, text);
     const logged = run.logLines().find((l) => l.startsWith('自检：'));
     assert.match(logged, new RegExp('^自检：(全部通过|有警告)（\\d 项通过，\\d 项警告，0 项失败），报告 = ' + report + '$'));
     assert.equal(clipboard(), players, "the player's clipboard text is back");
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
+
+test('the window line reads what the window manager made of the window, not what was asked of it', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await opened(run);
+    // A window manager that drew a title bar and kept a taskbar button despite the hints: what
+    // it then tells the window, set here in its place.
+    x('xprop', '-id', win, '-f', '_NET_FRAME_EXTENTS', '32c', '-set', '_NET_FRAME_EXTENTS', '1,1,24,1');
+    x('xprop', '-id', win, '-f', '_NET_WM_STATE', '32a', '-set', '_NET_WM_STATE', '_NET_WM_STATE_ABOVE');
+    const { lines, text } = await selfCheck(run, win, spots);
+    const at = lines.indexOf('[失败] 窗口：500 × 600 像素，缩放 100%');
+    assert.ok(at > 0, text);
+    assert.deepEqual(lines.slice(at + 1, at + 5), ['    样式：frame=1,1,24,1 wm-state=ABOVE rgba=1 state=0x' + /state=0x([0-9a-f]+)/.exec(text)[1],
+      '    显示器：1600 × 1000 像素，缩放 100%', '    问题：有系统边框或标题栏', '    问题：在任务栏有按钮']);
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
+
+test('the hotkeys line tells of a combination lost to a change of keyboard layout', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  try {
+    const win = await opened(run);
+    // A layout of Cyrillic letters alone has no key for H or T.
+    x('setxkbmap', 'ru');
+    try {
+      await until('the hotkeys given up', () => run.logLines().filter((l) => l.includes('换键盘布局后无法注册')).length === 2, 10000);
+      const { verdict, lines } = await selfCheck(run, win, spots);
+      assert.equal(verdict('全局热键'), '[警告] 全局热键：2 个没注册上（被其他程序占用？），窗口照常可用');
+      const at = lines.indexOf(verdict('全局热键'));
+      assert.deepEqual(lines.slice(at + 1, at + 3), ['    没注册上：Ctrl+Alt+H（显示/隐藏窗口）：当前键盘布局里没有这个键',
+        '    没注册上：Ctrl+Alt+T（鼠标穿透开/关）：当前键盘布局里没有这个键']);
+    } finally {
+      x('setxkbmap', 'us');
+    }
   } finally {
     run.kill();
     await run.exited;
