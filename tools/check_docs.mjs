@@ -23,7 +23,7 @@ const names = new Set(tracked.map((f) => basename(f)));
 // named in the docs, never in a clone.
 const made = /^(build[^/]*|out|node_modules|\.ccache|bin|share|licenses)(\/|$)/;
 // A bare name with one of these endings is a file of ours (a log or report name is not).
-const sourceEnding = /\.(cpp|h|mjs|js|css|html|md|sh|json|cmake|csproj|svg|png|lock|txt\.in)$/;
+const sourceEnding = /\.(cpp|h|mjs|js|css|html|md|sh|json|cmake|csproj|svg|png|txt\.in)$/;
 
 const docs = ['README.md', 'README.zh-CN.md', 'bench/README.md',
   ...tracked.filter((f) => /^docs\/[^/]+\.md$/.test(f))];

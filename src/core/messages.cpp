@@ -223,8 +223,45 @@ std::string hotkey_action_unavailable_line(std::string_view what, std::string_vi
     return std::string(what) + "不可用，不注册它的热键：" + std::string(why);
 }
 
-std::string instance_check_failed_line(std::string_view why) {
-    return "无法确认是否已有 Tarrowin 在运行（" + std::string(why) + "），照常启动";
+namespace {
+std::string_view edition_name(Edition e) { return e == Edition::portable ? "便携版" : "普通版"; }
+std::string process_named(std::optional<long> pid) {
+    return pid ? "（进程 " + std::to_string(*pid) + "）" : std::string();
+}
+}  // namespace
+
+std::string other_edition_line(Edition running) {
+    return std::string(edition_name(running)) +
+           " Tarrowin 正在运行（两版共用网页存储，不能同时运行）：已把它的窗口调到前面，本次启动退出";
+}
+
+std::string other_edition_box_text(Edition running, Edition started) {
+    const std::string r(edition_name(running)), s(edition_name(started));
+    return r +
+           " Tarrowin 已在运行，它的窗口已调到前面。\n\n普通版和便携版在 Linux 上共用同一个网页存储，"
+           "不能同时运行：两边各自保存时会互相覆盖标记和校正。\n\n要用" +
+           s + "，请先关掉正在运行的" + r + "，再启动" + s + "。";
+}
+
+std::string not_answering_line(std::optional<long> pid) {
+    return "已有一个 Tarrowin 在运行（同一份进度" + (pid ? "，进程 " + std::to_string(*pid) : std::string()) +
+           "），但它几秒内没有回应；本次启动退出，不另开窗口";
+}
+
+std::string not_answering_box_text(std::optional<long> pid) {
+    return "已有一个 Tarrowin 在运行" + process_named(pid) +
+           "，但它几秒内没有回应：可能卡住了，或被暂停了。\n\n为了不让两个窗口互相覆盖进度，这次不再打开新窗"
+           "口。"
+           "请等它恢复；如果它一直没有反应，结束那个进程后再启动。";
+}
+
+std::string profile_lock_failed(std::string_view folder, std::string_view why) {
+    return "无法锁定网页存储文件夹 " + std::string(folder) + "（" + std::string(why) +
+           "）。\n为了不让两个窗口互相覆盖进度，本次不启动。";
+}
+
+std::string instance_listener_failed_line(std::string_view why) {
+    return "无法接收再次启动的请求（" + std::string(why) + "）：再次启动时只会提示已有程序在运行但没有回应";
 }
 
 std::string runtime_disagreement_line(std::string_view scan, std::string_view loader) {

@@ -12,6 +12,7 @@
 
 #include "core/platform_errors.h"
 #include "core/renderer_loss.h"
+#include "core/single_instance.h"
 
 namespace tarrowin {
 
@@ -130,16 +131,25 @@ std::string hotkeys_unavailable_line(std::string_view why);
 std::string hotkey_action_unavailable_line(std::string_view what, std::string_view why);
 
 // --- one running copy per profile ---------------------------------------------------------------
-// The second start's log line when the running copy has shown its window, and when it did not
-// answer in time (the second start ends either way: a second window would lose marks).
+// A second start's one log line (it writes no header: the run it would head never happens) when
+// it has handed over to the running copy, which has shown its window.
 inline constexpr std::string_view kLogOtherShown =
     "已有一个 Tarrowin 在运行（同一份进度）：已把它的窗口调到前面，本次启动退出";
-inline constexpr std::string_view kLogOtherSilent =
-    "已有一个 Tarrowin 在运行（同一份进度），但它没有回应；本次启动退出";
 // The running copy's log line when a second start asked for its window.
 inline constexpr std::string_view kLogShownForSecondStart = "再次启动：已显示窗口并调到前面";
-// When the check itself cannot be made: the copy starts as usual, and the log says why.
-std::string instance_check_failed_line(std::string_view why);
+// The notice box of a second start that cannot hand over as usual.
+inline constexpr std::string_view kAlreadyRunningCaption = "Tarrowin - 已在运行";
+// The other edition holds the profile (WebKitGTK shares no storage between two processes, so
+// the two editions take turns): its window is shown, and the box says why this one ends.
+std::string other_edition_line(Edition running);
+std::string other_edition_box_text(Edition running, Edition started);
+// The holder did not answer in time (stopped, frozen); its process id when its record was read.
+std::string not_answering_line(std::optional<long> pid);
+std::string not_answering_box_text(std::optional<long> pid);
+// The start-up failure's message when the profile's lock cannot be had at all.
+std::string profile_lock_failed(std::string_view folder, std::string_view why);
+// The running copy cannot take second starts' requests (they then say it is not answering).
+std::string instance_listener_failed_line(std::string_view why);
 
 // --- the page's commands --------------------------------------------------------------------------
 inline constexpr std::string_view kUrlRefused = "只允许打开 http/https 链接";
@@ -271,9 +281,6 @@ inline constexpr std::string_view kXWaylandHotkeysLine =
 std::string hotkey_grab_error_text(const HotkeyGrabError& error);
 inline constexpr std::string_view kKeyNotOnLayout = "当前键盘布局里没有这个键";
 std::string hotkey_regrab_failed_line(std::string_view combo, std::string_view why);
-// Why the single-instance name could not be claimed.
-inline constexpr std::string_view kInstanceNameTaken = "名字被另一个用户的程序占用";
-inline constexpr std::string_view kInstanceNameStuck = "运行中的程序既不接受连接也不释放名字";
 
 // --- Windows: a second copy ----------------------------------------------------------------------
 // Every start on Windows opens its own window; the global hotkeys belong to the copy started

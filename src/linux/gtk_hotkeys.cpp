@@ -5,10 +5,13 @@
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "core/hotkeys.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/self_check.h"
 
 namespace tarrowin {
 namespace {
@@ -62,22 +65,43 @@ void X11Hotkeys::read_modifiers() {
     Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
     alt_ = modifier_of(dpy, XK_Alt_L, Mod1Mask);
     super_ = modifier_of(dpy, XK_Super_L, Mod4Mask);
-    num_lock_ = XkbKeysymToModifiers(dpy, XK_Num_Lock);
+    // Every locking key the keymap puts on a modifier: the server compares a grab's modifiers
+    // with all of the state, so each lock left on needs a grab of its own.
+    locks_ = LockMask;
+    for (const KeySym lock : {XK_Num_Lock, XK_Scroll_Lock, XK_ISO_Level3_Lock, XK_ISO_Level5_Lock})
+        locks_ |= XkbKeysymToModifiers(dpy, lock);
+    locks_ &= ~(ControlMask | ShiftMask | alt_ | super_);
 }
 
 void X11Hotkeys::follow_layout() {
     for (const Grab& g : grabs_) ungrab(g);
-    std::vector<Grab> held = std::exchange(grabs_, {});
+    const std::vector<Grab> held = std::exchange(grabs_, {});
     read_modifiers();
-    for (const Grab& g : held)
-        if (auto grabbed = grab(g.binding); !grabbed)
-            append_log_line(hotkey_regrab_failed_line(key_combo_text(g.binding.combo),
-                                                      hotkey_grab_error_text(grabbed.error())));
+    // Every combination asked for is tried again (one the old layout lacked may be there now);
+    // the log tells of those that were held and are lost, and the self-check reads the new state.
+    std::vector<std::string> registered, failed;
+    for (const HotkeyBinding& b : wanted_) {
+        const std::string named = hotkey_named(key_combo_text(b.combo), hotkey_default(b.action).what);
+        const auto grabbed = take(b);
+        if (grabbed) {
+            registered.push_back(named);
+            continue;
+        }
+        const std::string why = hotkey_grab_error_text(grabbed.error());
+        failed.push_back(hotkey_failure_named(named, why));
+        if (std::ranges::any_of(held, [&](const Grab& g) { return g.binding.action == b.action; }))
+            append_log_line(hotkey_regrab_failed_line(key_combo_text(b.combo), why));
+    }
+    note_hotkeys_registered(std::move(registered), std::move(failed));
 }
 
 std::vector<unsigned> X11Hotkeys::lock_variants() const {
-    std::vector<unsigned> v{0, LockMask};
-    if (num_lock_ && num_lock_ != LockMask) v.insert(v.end(), {num_lock_, num_lock_ | LockMask});
+    std::vector<unsigned> v{0};
+    for (unsigned bit = 1; bit <= Mod5Mask; bit <<= 1) {
+        if (!(locks_ & bit)) continue;
+        const std::size_t n = v.size();
+        for (std::size_t i = 0; i < n; ++i) v.push_back(v[i] | bit);
+    }
     return v;
 }
 
@@ -90,6 +114,11 @@ void X11Hotkeys::ungrab(const Grab& g) {
 }
 
 std::expected<void, HotkeyGrabError> X11Hotkeys::grab(const HotkeyBinding& binding) {
+    wanted_.push_back(binding);
+    return take(binding);
+}
+
+std::expected<void, HotkeyGrabError> X11Hotkeys::take(const HotkeyBinding& binding) {
     Display* dpy = GDK_DISPLAY_XDISPLAY(display_);
     const KeyCode keycode = XKeysymToKeycode(dpy, keysym_of(binding.combo));
     if (keycode == 0) return std::unexpected(HotkeyGrabError{.kind = HotkeyGrabError::Kind::not_on_layout});

@@ -1,6 +1,6 @@
 // Global hotkeys on X11: passive key grabs on the root window, taken through GDK's own
-// connection, with every Num Lock / Caps Lock variant so that a lock key left on does not
-// turn a hotkey off.
+// connection, with every variant of the locking keys (Caps, Num, Scroll Lock and any other the
+// keymap has on a modifier), so that a lock key left on does not turn a hotkey off.
 #pragma once
 #include <gdk/gdk.h>
 
@@ -41,6 +41,7 @@ private:
     std::vector<unsigned> lock_variants() const;
     void read_modifiers();
     void ungrab(const Grab& g);
+    std::expected<void, HotkeyGrabError> take(const HotkeyBinding& binding);
     // A new keyboard layout puts the keys' symbols on other key codes (and the modifiers on
     // other bits): every combination is grabbed again where the layout now has it.
     void follow_layout();
@@ -49,8 +50,10 @@ private:
     GdkWindow* root_;
     gulong keys_changed_ = 0;
     Pressed pressed_;
-    unsigned alt_, super_, num_lock_;
+    unsigned alt_, super_;
+    unsigned locks_;  // the modifier bits of the locking keys (Caps, Num, Scroll Lock…)
     std::vector<Grab> grabs_;
+    std::vector<HotkeyBinding> wanted_;  // every combination grab() was asked for, in order
 };
 
 }  // namespace tarrowin

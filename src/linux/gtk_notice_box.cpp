@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,23 +57,31 @@ int show_dialog(const char* caption, const char* text) {
     return 0;
 }
 
-}  // namespace
-
-void show_gtk_notice_box(std::string_view caption, std::string_view text) {
+// The box's helper process, or nothing (and the reason in the log) when it cannot be started.
+std::optional<pid_t> spawn_box(std::string_view caption, std::string_view text) {
     SelfExec helper({{kCaptionVar, std::string(caption)}, {kTextVar, std::string(text)}});
     const auto pid = helper.spawn();
     if (!pid) {
         // GTK may only be driven from the thread that initialised it, which may be this one's
         // or one that is waiting for this box: no box in this process. The text stays in the
-        // log (the fatal report wrote it there) and goes to stderr.
+        // log (the caller wrote it there) and goes to stderr.
         append_log_line(notice_box_unavailable_line(std::strerror(pid.error())));
         std::fprintf(stderr, "%.*s\n\n%.*s\n", static_cast<int>(caption.size()), caption.data(),
                      static_cast<int>(text.size()), text.data());
-        return;
+        return std::nullopt;
     }
-    while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    return *pid;
 }
+
+}  // namespace
+
+void show_gtk_notice_box(std::string_view caption, std::string_view text) {
+    if (const auto pid = spawn_box(caption, text))
+        while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+}
+
+void start_gtk_notice_box(std::string_view caption, std::string_view text) { (void)spawn_box(caption, text); }
 
 void show_notice_box_here(std::string_view caption, std::string_view text) {
     const std::string c(caption), t(text);

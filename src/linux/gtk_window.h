@@ -3,11 +3,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "core/bridge.h"
 #include "core/self_check.h"
 
 namespace tarrowin {
 
+// Both null once the window has been destroyed (the loop may still run a while).
 struct MainWindow {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -43,6 +47,9 @@ public:
 
 private:
     MainWindow& w_;
+    // The text on the clipboard when the self-check first read it (none: empty or not text).
+    bool clipboard_read_ = false;
+    std::optional<std::string> clipboard_before_;
 };
 
 }  // namespace tarrowin

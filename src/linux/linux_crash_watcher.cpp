@@ -19,6 +19,7 @@
 #include <glib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -67,20 +68,36 @@ void crash_handler(int sig) {
 // In the forked watcher: `fd` as descriptor `to`, kept across exec.
 bool move_fd(int fd, int to) { return dup2(fd, to) == to && fcntl(to, F_SETFD, 0) == 0; }
 
-// Forks the watcher with the pipes' ends `in` and `out`. Returns its process id.
-pid_t fork_watcher(int in, int out) {
+// In the forked watcher: closes every descriptor from `first` on. close_range() came with
+// Linux 5.9; before it, each is closed up to the process's limit.
+void close_from(int first) {
+    if (close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
+    rlimit limit{};
+    const rlim_t end = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                           ? limit.rlim_cur
+                           : rlim_t{65536};
+    for (rlim_t fd = static_cast<rlim_t>(first); fd < end; ++fd) close(static_cast<int>(fd));
+}
+
+// Forks the watcher with the pipes' ends `in` and `out`; `host_ends` are the host's own ends
+// of the same pipes. Returns its process id.
+pid_t fork_watcher(int in, int out, const int (&host_ends)[2]) {
     // Everything the child needs is allocated here: after fork() it may not allocate.
     SelfExec report({{kCrashVar, std::string(kCodeDigits, '0')}});
     char* digits = report.last_value();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     // Out of the way of the numbers the report gets them under, then every other descriptor
-    // this process inherited goes: the host's ends of the pipes (the host's end closing is
-    // what tells the watcher the host is gone), and whatever else the host had open.
+    // this process inherited goes. The host's ends of the pipes go by number, wherever they
+    // are: the host's end closing is what tells the watcher the host is gone, and the host's
+    // output on a standard stream must never reach the report pipe (the standard streams are
+    // never closed descriptors here: linux_platform.cpp opens them first).
     const int high_in = fcntl(in, F_DUPFD_CLOEXEC, 10);
     const int high_out = fcntl(out, F_DUPFD_CLOEXEC, 10);
-    if (high_in < 0 || high_out < 0 || !move_fd(high_out, kAnswerFd) || !move_fd(high_in, kHostFd)) _exit(1);
-    close_range(kHostFd + 1, ~0U, 0);
+    if (high_in < 0 || high_out < 0) _exit(1);
+    for (const int fd : {host_ends[0], host_ends[1], in, out}) close(fd);
+    if (!move_fd(high_out, kAnswerFd) || !move_fd(high_in, kHostFd)) _exit(1);
+    close_from(kHostFd + 1);
     std::uint32_t code = 0;
     ssize_t n;
     while ((n = read(kHostFd, &code, sizeof code)) < 0 && errno == EINTR) {
@@ -114,7 +131,8 @@ void install_linux_crash_handler() {
     UniqueFd report_read(report[0]), report_write(report[1]);
     if (pipe2(answer, O_CLOEXEC) != 0) return;
     UniqueFd answer_read(answer[0]), answer_write(answer[1]);
-    const pid_t watcher = fork_watcher(report_read.get(), answer_write.get());
+    const pid_t watcher =
+        fork_watcher(report_read.get(), answer_write.get(), {report_write.get(), answer_read.get()});
     if (watcher < 0) return;
     // The host never waits for its watcher: one with nothing to report ends as soon as the
     // host's end of the pipe closes, and one showing a crash box outlives the host. But one
@@ -155,6 +173,9 @@ std::optional<int> run_crash_report_if_asked(ShowBox show_box) {
     const char* code = std::getenv(kCrashVar);
     if (!code || std::strlen(code) != kCodeDigits) return std::nullopt;
     const std::string text = log_crash(static_cast<std::uint32_t>(std::strtoul(code, nullptr, 10)));
+    // A host that has already ended has closed the other end: the answer is then lost, and the
+    // box must still come.
+    signal(SIGPIPE, SIG_IGN);
     const char logged = 1;
     (void)!write(kAnswerFd, &logged, 1);
     close(kAnswerFd);

@@ -12,6 +12,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/assets.h"
+#include "core/log.h"
+#include "core/messages.h"
 #include "host/start.h"
 #include "linux/gtk_notice_box.h"
 #include "linux/linux_crash_watcher.h"
@@ -26,7 +29,43 @@ namespace fs = std::filesystem;
 
 ShellResult LinuxPlatform::run_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
     trace_startup("configuration and settings read");
-    return run_wkg_shell(config, callbacks);
+    if (profile_error_) return {1, profile_error_};
+    if (listener_error_) append_log_line(instance_listener_failed_line(*listener_error_));
+    return run_wkg_shell(config, callbacks, listener_);
+}
+
+std::optional<int> LinuxPlatform::take_profile_or_hand_over() {
+    const std::string folder = web_profile_folder();
+    // Made here, this user's alone (WebKitGTK would make it readable by everyone).
+    (void)make_folders(folder);
+    const Edition mine = running_copy_is_portable(*this) ? Edition::portable : Edition::normal;
+    InstanceClaim claim = claim_profile(folder, mine);
+    switch (claim.outcome) {
+        case InstanceClaim::Outcome::first:
+            profile_lock_ = std::move(claim.lock);
+            listener_ = std::move(claim.listener);
+            if (!claim.listener_error.empty()) listener_error_ = std::move(claim.listener_error);
+            trace_startup("profile taken");
+            return std::nullopt;
+        case InstanceClaim::Outcome::failed:
+            // Reported as the start's failure, after the log's header.
+            profile_error_ = profile_lock_failed(lossy_utf8(folder), claim.why);
+            return std::nullopt;
+        case InstanceClaim::Outcome::second: break;
+    }
+    const std::optional<long> pid = claim.holder ? std::optional<long>(claim.holder->pid) : std::nullopt;
+    switch (claim.second) {
+        case SecondStart::handed_over: append_log_line(kLogOtherShown); return 0;
+        case SecondStart::other_edition:
+            append_log_line(other_edition_line(claim.holder->edition));
+            start_gtk_notice_box(kAlreadyRunningCaption, other_edition_box_text(claim.holder->edition, mine));
+            return 0;
+        case SecondStart::not_answering:
+            append_log_line(not_answering_line(pid));
+            start_gtk_notice_box(kAlreadyRunningCaption, not_answering_box_text(pid));
+            return 1;
+    }
+    return 1;
 }
 
 std::string LinuxPlatform::web_runtime_line() {
@@ -124,12 +163,34 @@ void LinuxPlatform::enter_host_thread(const char* name) {
     use_alt_signal_stack_on_this_thread();
 }
 
+namespace {
+
+// A program started with standard input, output or error closed would hand those numbers to the
+// first descriptors it opens: a pipe of the crash watcher on descriptor 1 would then take every
+// line written to the standard output (by GLib, by the engine's processes, which inherit it) as
+// a crash. Each closed one is opened on /dev/null before anything else runs: from the
+// executable's pre-initialisation array, which the loader runs before the constructors of any
+// library.
+void open_closed_std_streams(int, char**, char**) {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);  // the lowest free number: fd
+        if (opened >= 0 && opened != fd) ::close(opened);
+    }
+}
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*const g_open_std_streams)(int, char**,
+                                                                    char**) = open_closed_std_streams;
+
+}  // namespace
+
 int linux_main(const Dispatcher& dispatch, AssetTable assets) {
     trace_startup("main entered");
     static LinuxPlatform platform;
     set_platform(platform);
     if (auto rc = run_crash_report_if_asked(show_notice_box_here)) return *rc;
     if (auto rc = run_notice_helper_if_asked()) return *rc;
+    if (auto rc = platform.take_profile_or_hand_over()) return *rc;
     return host_main(platform, dispatch, assets);
 }
 

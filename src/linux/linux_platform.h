@@ -3,6 +3,7 @@
 #include "core/assets.h"
 #include "core/bridge.h"
 #include "core/platform.h"
+#include "linux/linux_single_instance.h"
 
 namespace tarrowin {
 
@@ -31,6 +32,15 @@ public:
     void show_notice_box(std::string_view caption, std::string_view text) override;
     void install_crash_handler() override;
     void enter_host_thread(const char* name) override;
+    // Takes the web profile for this process before anything of a run is written, or hands
+    // over to the copy that holds it: then the exit code of this start, which ends here.
+    [[nodiscard]] std::optional<int> take_profile_or_hand_over();
+
+private:
+    UniqueFd profile_lock_;  // held to the end of the process
+    InstanceListener listener_;
+    std::optional<std::string> listener_error_;  // logged once the log has its header
+    std::optional<std::string> profile_error_;   // the start fails with it
 };
 
 // The whole program on Linux: a notice-box helper run when this process was started as one,

@@ -17,7 +17,6 @@
 #include "core/renderer_choice.h"
 #include "core/serve.h"
 #include "core/shell.h"
-#include "core/single_instance.h"
 #include "diag/diagnostics.h"
 #include "linux/glib_ptr.h"
 #include "linux/gtk_confirm_dialog.h"
@@ -40,6 +39,18 @@
 namespace tarrowin {
 namespace {
 
+std::string user_dir(const char* xdg_var, const char* fallback) {
+    if (const char* v = std::getenv(xdg_var); v && *v == '/') return v;
+    const char* home = g_get_home_dir();
+    return std::string(home ? home : "/tmp") + "/" + fallback;
+}
+
+}  // namespace
+
+std::string web_profile_folder() { return user_dir("XDG_DATA_HOME", ".local/share") + "/tarrowin/webview"; }
+
+namespace {
+
 // The page's origin never changes between runs or versions: local storage belongs to it.
 constexpr const char* kScheme = "tarrowin";
 constexpr const char* kOrigin = "tarrowin://app";
@@ -51,6 +62,7 @@ constexpr guint kUnresponsiveSeconds = 5;
 struct Shell {
     const AppConfig* config;
     const ShellCallbacks* callbacks;
+    InstanceListener* listener;
     MainWindow main;
     // TARROWIN_COMPOSITING, read once at the start; the renderer choice when it was made
     // before GTK started (no GPU device).
@@ -132,12 +144,6 @@ void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     }
 }
 
-std::string user_dir(const char* xdg_var, const char* fallback) {
-    if (const char* v = std::getenv(xdg_var); v && *v == '/') return v;
-    const char* home = g_get_home_dir();
-    return std::string(home ? home : "/tmp") + "/" + fallback;
-}
-
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     std::optional<AssetResponse> r;
@@ -194,6 +200,7 @@ struct PendingMessage {
 
 void answer_message(PendingMessage& m) {
     Shell* shell = m.shell;
+    if (!shell->main.view) return;  // came before the window closed: unanswered, as for a reload
     GtkCommandHost host(shell->main);
     const auto answer_text = handle_bridge_message(m.text, m.from_app_origin, shell->callbacks->dispatch,
                                                    host, shell->messages, m.document);
@@ -295,11 +302,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
     return TRUE;
 }
 
-// The web profile: local storage (the progress record) lives here.
-std::string profile_folder() { return user_dir("XDG_DATA_HOME", ".local/share") + "/tarrowin/webview"; }
-
 WebKitWebContext* make_context(Shell* shell) {
-    const std::string data_dir = profile_folder();
+    const std::string data_dir = web_profile_folder();
     const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/tarrowin/webview";
     // Made here, this user's alone (WebKitGTK would make them readable by everyone).
     for (const std::string& dir : {data_dir, cache_dir}) (void)platform().make_folders(dir);
@@ -327,6 +331,21 @@ WebKitUserContentManager* make_content_manager(Shell* shell) {
     g_signal_connect(ucm, "script-message-with-reply-received::tarrowin", G_CALLBACK(on_message), shell);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler, nullptr);
     return ucm;
+}
+
+// The window is gone, but the loop may go on a while: a nested loop (the clipboard's wait, a
+// dialog) returns to its caller first, and requests already queued still run. Nothing may reach
+// the window from here on: what would (a second start, a hotkey, the renderer's watch) goes
+// with it, and what remains checks for it.
+void on_main_window_destroyed(GtkWidget*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->main.window = nullptr;
+    shell->main.view = nullptr;
+    shell->listener->stop();
+    shell->hotkeys.reset();
+    if (shell->unresponsive_timer) g_source_remove(shell->unresponsive_timer);
+    shell->unresponsive_timer = 0;
+    if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 void create_main_window(Shell* shell) {
@@ -380,10 +399,7 @@ void create_main_window(Shell* shell) {
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell);
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), shell);
-    g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
-                         if (gtk_main_level() > 0) gtk_main_quit();
-                     }),
-                     nullptr);
+    g_signal_connect(win, "destroy", G_CALLBACK(on_main_window_destroyed), shell);
 
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     shell->main.window = window;
@@ -427,20 +443,8 @@ void start_hotkeys(Shell* shell) {
 
 }  // namespace
 
-ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks) {
-    // Two processes on one profile would each keep and write their own copy of the progress
-    // record (WebKitGTK shares no storage between UI processes): a second start of this copy
-    // shows the running one's window instead. The portable edition is a copy of its own.
-    InstanceClaim claim =
-        claim_instance(instance_name(profile_folder(), running_copy_is_portable(platform()), ::geteuid()));
-    switch (claim.outcome) {
-        case InstanceClaim::Outcome::other_shown: append_log_line(kLogOtherShown); return {0, std::nullopt};
-        case InstanceClaim::Outcome::other_silent: append_log_line(kLogOtherSilent); return {0, std::nullopt};
-        case InstanceClaim::Outcome::unavailable:
-            append_log_line(instance_check_failed_line(claim.why));
-            break;
-        case InstanceClaim::Outcome::first: break;
-    }
+ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbacks,
+                          InstanceListener& listener) {
     choose_display_backend();
     // Without a GPU device the answer is known before GTK starts, and without the GL context
     // that reading the renderer's name takes (its driver load was the largest single step of
@@ -453,10 +457,10 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
     }
     if (!gtk_init_check(nullptr, nullptr)) return {1, "cannot open a display (GTK initialisation failed)"};
     trace_startup("GTK initialised");
-    Shell shell{&config, &callbacks, {}};
+    Shell shell{&config, &callbacks, &listener, {}};
     shell.compositing_wish = wish;
     shell.early_compositing = std::move(early_compositing);
-    claim.listener.serve([&shell] { show_for_second_start(&shell); });
+    listener.serve([&shell] { show_for_second_start(&shell); });
     g_idle_add(
         +[](gpointer data) -> gboolean {
             auto* s = static_cast<Shell*>(data);
@@ -469,6 +473,7 @@ ShellResult run_wkg_shell(const AppConfig& config, const ShellCallbacks& callbac
         },
         &shell);
     gtk_main();
+    listener.stop();
     if (shell.unresponsive_timer) g_source_remove(shell.unresponsive_timer);
     if (shell.main.last_press) gdk_event_free(shell.main.last_press);
     shell.hotkeys.reset();

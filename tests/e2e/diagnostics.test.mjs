@@ -4,24 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync, linkSync, unlinkSync, statSync, readdirSync, readlinkSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { start, until, clipboard, setClipboard, x, tryX, sleep, freshHome } from './xhost.mjs';
-
-// Finds the notice box, copies its text with Ctrl+C as a user would, and presses OK.
-async function readAndDismiss(caption) {
-  const box = await until(`box "${caption}"`, () => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n')[0]);
-  setClipboard('');
-  const text = await until('box text on the clipboard', () => {
-    tryX('xdotool', 'windowactivate', '--sync', box);
-    tryX('xdotool', 'key', 'ctrl+c');
-    return clipboard();
-  });
-  const above = tryX('xprop', '-id', box, '_NET_WM_STATE');
-  tryX('xdotool', 'windowactivate', '--sync', box);
-  x('xdotool', 'key', 'Return');
-  return { box, text, above };
-}
-
-const boxes = (caption) => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n').filter(Boolean);
+import { start, until, tryX, sleep, freshHome, readAndDismiss, boxes } from './xhost.mjs';
 
 test('a native crash is logged and explained, once, and ends the process', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'crash' } });
@@ -197,6 +180,27 @@ test('the crash watcher holds nothing of the host\'s but its pipes, and is reape
     await until('watcher reaped', () => !existsSync(`/proc/${watcher}`), 5000);
     tryX('wmctrl', '-c', 'Quillomar');
     assert.equal((await run.exited).code, 0);
+  } finally {
+    run.kill();
+  }
+});
+
+test('started with standard input, output and error closed, the host runs and ends cleanly, its watcher with it', async () => {
+  // GLib writes its debug lines to the standard output: none of them may reach the watcher.
+  const run = start('tarrowin', { closedStdio: true, env: { G_MESSAGES_DEBUG: 'all' } });
+  try {
+    await run.window();
+    await until('page loaded', () => run.logLines().includes('页面加载完成'));
+    const watcher = await until('watcher', () => watcherOf(run));
+    for (const pid of [run.child.pid, watcher])
+      for (const fd of [0, 1, 2]) assert.equal(readlinkSync(`/proc/${pid}/fd/${fd}`), '/dev/null', `${pid} fd ${fd}`);
+    tryX('wmctrl', '-c', 'Quillomar');
+    assert.deepEqual(await run.exited, { code: 0, signal: null });
+    await until('the watcher ended with the host', () => !existsSync(`/proc/${watcher}`), 5000);
+    const lines = run.logLines();
+    assert.ok(lines.includes('程序正常退出'), run.logText());
+    assert.ok(!lines.includes('-------- 程序崩溃 --------'), run.logText());
+    assert.deepEqual(boxes('Tarrowin - 崩溃'), []);
   } finally {
     run.kill();
   }

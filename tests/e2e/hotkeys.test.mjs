@@ -3,6 +3,7 @@
 // client holds, and combinations changed in the settings file.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, mapState, click, screenPixel, sleep, x, closeByWindowManager } from './xhost.mjs';
@@ -144,6 +145,29 @@ test('combinations from settings.ini: a changed one works, a bad one is logged a
     closeByWindowManager();
     assert.deepEqual(await run.exited, { code: 0, signal: null });
   } finally {
+    run.kill();
+  }
+});
+
+test('Scroll Lock on a modifier, left on, does not turn the hotkeys off', async () => {
+  // The usual keymap with Scroll Lock made a locking modifier (Mod3), as some layouts have it.
+  const keymap = x('setxkbmap', '-print').replace(/(xkb_symbols\s*\{[^}]*?)(\};)/, '$1 modifier_map Mod3 { Scroll_Lock }; $2');
+  execFileSync('xkbcomp', ['-w', '0', '-', process.env.DISPLAY], { input: keymap, stdio: ['pipe', 'ignore', 'ignore'] });
+  const run = start('tarrowin');
+  try {
+    const win = await run.window();
+    await until('page loaded', () => run.logText().includes('页面加载完成'));
+    x('xdotool', 'key', 'Scroll_Lock');
+    try {
+      x('xdotool', 'key', 'ctrl+alt+h');
+      await until('hidden with Scroll Lock on', () => mapState(win) === 'IsUnMapped', 5000);
+      x('xdotool', 'key', 'ctrl+alt+h');
+      await until('shown with Scroll Lock on', () => mapState(win) === 'IsViewable', 5000);
+    } finally {
+      x('xdotool', 'key', 'Scroll_Lock');
+    }
+  } finally {
+    x('setxkbmap', 'us');
     run.kill();
   }
 });

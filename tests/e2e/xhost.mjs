@@ -76,14 +76,21 @@ if (process.env.NODE_TEST_CONTEXT || /\.test\.mjs$/.test(process.argv[1] ?? ''))
   }
 });
 
-// Starts `exe` (a file name under build/) copied as `name` into a new folder.
-export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, extraFd = false } = {}) {
-  const dir = mkdtempSync(join(tmpdir(), 'tarrowin-run-'));
-  if (prepare) prepare(dir);
-  const path = join(dir, name);
-  copyFileSync(join(BUILD, exe), path);
-  execFileSync('chmod', ['+x', path]);
-  const child = spawn(path, ['--ignored', 'arguments'], {
+// Starts `exe` (a file name under build/) copied as `name` into a new folder, or the executable
+// of the run `beside` once more; `closedStdio`: with standard input, output and error closed (as
+// some launchers start programs), through a shell that closes them and becomes the program.
+export function start(exe, { home = freshHome(), name = exe, env = {}, prepare, extraFd = false, beside, closedStdio = false } = {}) {
+  const dir = beside ? beside.dir : mkdtempSync(join(tmpdir(), 'tarrowin-run-'));
+  const path = beside ? beside.path : join(dir, name);
+  if (!beside) {
+    if (prepare) prepare(dir);
+    copyFileSync(join(BUILD, exe), path);
+    execFileSync('chmod', ['+x', path]);
+  }
+  const [file, args] = closedStdio
+    ? ['/bin/sh', ['-c', 'exec "$0" "$@" 0<&- 1>&- 2>&-', path, '--ignored', 'arguments']]
+    : [path, ['--ignored', 'arguments']];
+  const child = spawn(file, args, {
     cwd: dir,
     env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share'), XDG_CACHE_HOME: join(home, '.cache'), XDG_STATE_HOME: join(home, '.local/state'), XDG_CONFIG_HOME: join(home, '.config'),
       // GTK's own settings (the file chooser's) in memory: a test session has no D-Bus for dconf.
@@ -140,6 +147,24 @@ export function mapState(win) { return /Map State:\s+(\w+)/.exec(x('xwininfo', '
 export function click(win, px, py) {
   x('xdotool', 'mousemove', '--window', win, String(px), String(py));
   x('xdotool', 'click', '1');
+}
+
+// The shown notice boxes with this caption.
+export const boxes = (caption) => tryX('xdotool', 'search', '--onlyvisible', '--name', '^' + caption + '$').split('\n').filter(Boolean);
+
+// Finds the notice box, copies its text with Ctrl+C as a user would, and presses OK.
+export async function readAndDismiss(caption) {
+  const box = await until(`box "${caption}"`, () => boxes(caption)[0]);
+  setClipboard('');
+  const text = await until('box text on the clipboard', () => {
+    tryX('xdotool', 'windowactivate', '--sync', box);
+    tryX('xdotool', 'key', 'ctrl+c');
+    return clipboard();
+  });
+  const above = tryX('xprop', '-id', box, '_NET_WM_STATE');
+  tryX('xdotool', 'windowactivate', '--sync', box);
+  x('xdotool', 'key', 'Return');
+  return { box, text, above };
 }
 
 export function closeByWindowManager() { tryX('wmctrl', '-c', 'Quillomar'); }
