@@ -243,12 +243,25 @@ function putItems(list, items, built) {
   const shown = new Map();
   for (const c of list.children) shown.set(itemKey(c), c);
   const nodes = items.map(([key]) => shown.get(key) || built.get(key) || null);
+  // A route with few cards kept: parsed in place, as the list's own markup. WebKitGTK (2.50)
+  // took about twice as long, and styled the cards about three times as long, when they were
+  // parsed apart and then moved into the list.
+  if (nodes.filter(Boolean).length < nodes.length / 2) {
+    list.innerHTML = items.map(([, html]) => html).join('');
+    let c = list.firstElementChild;
+    for (const [key, html] of items) {
+      c.__html = html;
+      if (c.classList.contains('chest-item')) built.set(key, c);
+      c = c.nextElementSibling;
+    }
+    return;
+  }
   const stale = [];
   items.forEach(([, html], n) => { if (!nodes[n] || nodes[n].__html !== html) stale.push(n); });
   const made = parseItems(stale.map((n) => items[n][1]));
   stale.forEach((n, j) => { nodes[n] = putItem(nodes[n], items[n][1], made[j]); });
   items.forEach(([key], n) => { if (nodes[n].classList.contains('chest-item')) built.set(key, nodes[n]); });
-  // Another route: one replacement instead of a move per node.
+  // Another route's kept cards: one replacement instead of a move per node.
   if (nodes.filter((node) => node.parentNode === list).length < nodes.length / 2) return list.replaceChildren(...nodes);
   const wanted = new Set(nodes);
   for (const c of [...list.children]) if (!wanted.has(c)) c.remove();
