@@ -219,7 +219,7 @@ function nextCard(list, prefix, i) {
 // that did not change are neither rebuilt nor moved, and the focus stays where it was. So a
 // route the player comes back to, 隐藏已完成 and 地图/列表 insert or take out built cards instead
 // of parsing them again. Memory stays flat: only the routes drawn last are kept (KEEP_ROUTES).
-const KEEP_ROUTES = 3;
+const KEEP_ROUTES = 5;
 const builtCards = new Map(); // route prefix → Map(entry key → card node), most recent route last
 const parseBox = document.createElement('div'); // parses off the page, on the fast markup parser
 
