@@ -6,6 +6,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { openPage, closeBrowser } from '../tests/page/harness.mjs';
+import { readFileSync as readText } from 'node:fs';
 
 const BUILD = resolve(process.env.TARROWIN_BUILD || 'build');
 const bench = readFileSync(new URL('./render_bench.js', import.meta.url), 'utf8');
@@ -17,11 +18,58 @@ const show = (engine, r) => console.log(`${engine}: full redraw of the ${r.entri
   `tab counts ${ms(r.tabCountsMs)} median ` +
   `[targets: redraw < 4 ms median in Chromium; no tab click delays a frame]`);
 
-// `node bench/render.mjs --host` skips the Chromium part.
+// The clicks of runClickBench, one line per kind, and the tick against a full redraw.
+const load = () => readText('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+function showClicks(engine, r, ratio) {
+  console.log(`${engine}, clicks on the 153-point route (frame ${ms(r.framePeriodMs)}), median and worst: handlers; click to painted; clicks that made a frame late, frames lost:`);
+  for (const [kind, t] of Object.entries(r)) {
+    if (kind === 'framePeriodMs') continue;
+    console.log(`  ${kind.padEnd(40)} ${kind === 'idle' ? '' : `${ms(t.handlerMs)}, ${ms(t.handlerWorstMs)}; ${ms(t.paintMs)}, ${ms(t.paintWorstMs)}; `}${t.late} of ${t.n} late, ${t.framesLost} lost`);
+  }
+  if (ratio) {
+    console.log(`${engine}, a tick's handler ${ms(ratio.tick)} median against renderList building every card ${ms(ratio.fullRedraw)} ` +
+      `(${(ratio.tick / ratio.fullRedraw).toFixed(2)}×) and renderList with the kept cards ${ms(ratio.redrawKept)}; the tick with the console muted ` +
+      `${ms(ratio.tickMuted)} (${(ratio.tickMuted / ratio.fullRedraw).toFixed(2)}×) [target: the tick ≤ 0.25× the full renderList]`);
+  }
+}
+
+function showBreakdown(engine, r) {
+  for (const [kind, t] of Object.entries(r)) {
+    console.log(`${engine}, route-tab click to 路线四 ${kind === 'kept' ? 'with its kept cards' : 'building every card'}, medians: ` +
+      `tab rows ${ms(t.tabsMs)}, list ${ms(t.listMs)}, style and layout ${ms(t.styleLayoutMs)}, the frame from its callback to painted ${ms(t.frameToPaintMs)}; ` +
+      `in all ${ms(t.totalMs)} [target: first paint within 33 ms in the Linux host without compositing]`);
+  }
+}
+
+// A load generator: `--busy` keeps both cores busy with two spinning processes for the whole
+// run (stopped at its end), as a game beside the overlay does.
+const busy = process.argv.includes('--busy')
+  ? [0, 1].map(() => spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }))
+  : [];
+process.on('exit', () => { for (const p of busy) p.kill(); });
+console.log(`load generator ${busy.length ? 'on (two spinning processes)' : 'off'}; load average at the start ${load()}`);
+
+// `node bench/render.mjs --host` skips the Chromium part; `--clicks` runs only the clicks.
+if (process.argv.includes('--clicks')) {
+  const { page, close } = await openPage({ ownContext: true });
+  await page.addScriptTag({ content: bench });
+  const ratio = await page.evaluate(() => runTickRatioBench());
+  showBreakdown('Chromium', await page.evaluate(() => runSwitchBreakdown()));
+  showClicks('Chromium', await page.evaluate(() => runClickBench()), ratio);
+  console.log(`load average at the end ${load()}`);
+  await close();
+  await closeBrowser();
+  process.exit(0);
+}
 if (!process.argv.includes('--host')) {
   const { page, close } = await openPage({ ownContext: true }); // a renderer process of its own, as measured before
   await page.addScriptTag({ content: bench });
   show('Chromium', await page.evaluate(() => runRenderBench()));
+  {
+    const ratio = await page.evaluate(() => runTickRatioBench());
+    showBreakdown('Chromium', await page.evaluate(() => runSwitchBreakdown()));
+    showClicks('Chromium', await page.evaluate(() => runClickBench()), ratio);
+  }
   // Tab clicks with and without the tab counts, taking turns in one page.
   {
     const r = await page.evaluate(() => runTabCountsBench());
@@ -60,12 +108,17 @@ async function hostRun(compositing) {
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'd'), XDG_CACHE_HOME: join(home, 'c'), XDG_STATE_HOME: join(home, 's'), XDG_CONFIG_HOME: join(home, 'cfg'), TARROWIN_COMPOSITING: compositing };
   const host = spawn(join(BUILD, 'bench/tarrowin_bench'), [], { env, stdio: 'ignore' });
   let text = '';
-  for (let i = 0; i < 600 && !text.startsWith('BENCH:'); i++) {
+  for (let i = 0; i < 3000 && !text.startsWith('BENCH:'); i++) { // up to 5 minutes on a loaded machine
     await new Promise((r) => setTimeout(r, 100));
     try { text = execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }); } catch {}
   }
   host.kill();
   if (!text.startsWith('BENCH:')) throw new Error('no report from the WebKitGTK bench build');
-  show(`WebKitGTK (Linux host, compositing ${compositing})`, JSON.parse(text.slice(6)));
+  const r = JSON.parse(text.slice(6));
+  show(`WebKitGTK (Linux host, compositing ${compositing})`, r);
+  if (r.switches) showBreakdown(`WebKitGTK (Linux host, compositing ${compositing})`, r.switches);
+  if (r.clicks) showClicks(`WebKitGTK (Linux host, compositing ${compositing})`, r.clicks, r.ratio);
+  console.log(`load average ${load()}`);
 }
-for (const mode of ['on', 'off', 'on', 'off']) await hostRun(mode);
+// HOST_MODES=off (say) runs only the modes named, in that order.
+for (const mode of (process.env.HOST_MODES || 'on,off,on,off').split(',')) await hostRun(mode);

@@ -262,3 +262,220 @@ async function runRouteMapBench(rounds = 100, warmUp = 40) {
     framesLate: gaps.filter((g) => g > period * 1.5).length, longestFrameMs: Math.max(...gaps),
     idleFramesLate: idleGaps.filter((g) => g > period * 1.5).length };
 }
+
+// Clicks as a player makes them, on the 153-point route 昆仑虚/路线四 with 20 of its points
+// finished (its #101–#120): a tick and an untick of a card in view, a copy of X then Y that
+// completes a point (the Y is timed; Chromium only, where the bridge answers at once), a route
+// tab (路线三 ↔ 路线四, and the same click with the list's kept cards let go first: a route not
+// drawn lately), a map tab (昆仑虚 ↔ 长生观, each landing on the map's first route),
+// 隐藏已完成 on and off, 地图/列表 both ways, and 下一个. Each click is dispatched as a task of
+// its own at a random point inside a frame, as input arrives, and timed from its dispatch to the
+// end of its handlers (with the promises they settle) and to the end of the next frame's
+// rendering (a message posted from that frame's animation callback runs once it is painted). A
+// frame counts as late when the frames around the click came more than 1.5 periods apart; the
+// same count over as many idle moments shows what the machine's load alone costs.
+// Returns per kind { n, handlerMs, handlerWorstMs, paintMs, paintWorstMs, late, framesLost }.
+async function runClickBench(rounds = 20, { copies = true } = {}) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const drain = async () => { for (let i = 0; i < 20; i++) await null; };
+  while (!document.querySelector('.chest-item, #routeMap')) await new Promise((r) => setTimeout(r, 20));
+  const list = document.getElementById('chestList');
+  const frames = [];
+  let ticking = true;
+  const loop = (ts) => { frames.push(ts); if (ticking) requestAnimationFrame(loop); };
+  requestAnimationFrame(loop);
+  for (let i = 0; i < 40; i++) await frame();
+  const gaps = frames.slice(1).map((t, i) => t - frames[i]);
+  const period = median(gaps);
+
+  // The route and record the clicks start from.
+  const prefix = '昆仑虚_路线四_';
+  const record = {};
+  for (let i = 100; i < 120; i++) record[prefix + i] = true;
+  localStorage.setItem(STORAGE_KEY, JSON.stringify(record));
+  if (hideDone) toggleHideDone();
+  if (routeView === 'map') toggleRouteView();
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderMapTabs();
+  renderRouteTabs();
+  renderList();
+  list.scrollTop = 0;
+  await frame();
+
+  const tab = (row, label) => [...document.querySelectorAll(`#${row} .route-tab`)].find((t) => t.textContent === label);
+  const box = (n) => list.querySelector(`.chest-item[data-key="${prefix}${n - 1}"] .chest-check`);
+  const seg = (n, axis) => [...list.querySelectorAll(`.chest-item[data-key="${prefix}${n - 1}"] .coord-seg`)].find((b) => b.textContent.startsWith(axis + ':'));
+  const letGo = () => { if (typeof builtCards !== 'undefined') builtCards.clear(); };
+  const times = {};
+  // One click on what `target()` finds, timed; `before` runs untimed first.
+  const click = async (kind, target, before) => {
+    if (before) { await before(); await frame(); await frame(); }
+    await frame();
+    await new Promise((r) => setTimeout(r, Math.random() * period * 0.75));
+    const el = target();
+    const t0 = performance.now();
+    el.click();
+    await drain();
+    const t1 = performance.now();
+    const painted = await new Promise((r) => requestAnimationFrame(() => {
+      const ch = new MessageChannel();
+      ch.port1.onmessage = () => r(performance.now());
+      ch.port2.postMessage(0);
+    }));
+    const next = await frame(); // the frame after the click's, to see whether that one came late
+    const prev = frames.findLast((f) => f <= t0);
+    const lost = Math.max(0, Math.round((next - prev) / period) - 2);
+    (times[kind] ||= []).push({ handler: t1 - t0, paint: painted - t0, lost });
+  };
+  // An idle moment measured the same way.
+  const idle = async () => {
+    await frame();
+    await new Promise((r) => setTimeout(r, Math.random() * period * 0.75));
+    const t0 = performance.now();
+    await frame();
+    const next = await frame();
+    const prev = frames.findLast((f) => f <= t0);
+    (times.idle ||= []).push({ handler: 0, paint: 0, lost: Math.max(0, Math.round((next - prev) / period) - 2) });
+  };
+
+  for (let round = 0; round < rounds; round++) {
+    await click('tick', () => box(3));
+    await click('untick', () => box(3));
+    if (copies) {
+      await click('copy completing a point', () => seg(4, 'Y'), async () => seg(4, 'X').click());
+      box(4).click(); // untick it again, untimed
+    }
+    await click('route tab to 路线三 (127 points)', () => tab('routeTabs', '昆仑虚路线三'));
+    await click('route tab to 路线四 (153 points)', () => tab('routeTabs', '昆仑虚路线四'));
+    await click('route tab to 路线三, not drawn lately', () => tab('routeTabs', '昆仑虚路线三'), letGo);
+    await click('route tab to 路线四, not drawn lately', () => tab('routeTabs', '昆仑虚路线四'), letGo);
+    await click('隐藏已完成 on', () => document.getElementById('btnHideDone'));
+    await click('隐藏已完成 off', () => document.getElementById('btnHideDone'));
+    await click('地图 (list → map)', () => document.getElementById('btnView'));
+    await click('列表 (map → list)', () => document.getElementById('btnView'));
+    await click('下一个', () => document.getElementById('btnNext'));
+    list.scrollTop = 0;
+    await click('map tab to 长生观 (长生村)', () => tab('mapTabs', '长生观'));
+    await click('map tab to 昆仑虚 (路线一)', () => tab('mapTabs', '昆仑虚'));
+    tab('routeTabs', '昆仑虚路线四').click();
+    list.scrollTop = 0;
+    await idle();
+  }
+  ticking = false;
+  localStorage.removeItem(STORAGE_KEY);
+  renderList();
+  const out = { framePeriodMs: period };
+  for (const [kind, a] of Object.entries(times)) {
+    out[kind] = { n: a.length, handlerMs: median(a.map((t) => t.handler)), handlerWorstMs: Math.max(...a.map((t) => t.handler)),
+      paintMs: median(a.map((t) => t.paint)), paintWorstMs: Math.max(...a.map((t) => t.paint)),
+      late: a.filter((t) => t.lost > 0).length, framesLost: a.reduce((s, t) => s + t.lost, 0) };
+  }
+  return out;
+}
+
+// A tick's handler against a full redraw of the same route, taking turns in one run: the tick
+// (a click on a card's box in view, ticking and unticking in turn), renderList with the list's
+// kept cards let go and the list emptied first (every card built from markup, as every redraw
+// did before cards were kept), and renderList with them (what an import, an undo or another window's change costs
+// now). Each step starts at a frame with the layout done; medians of `rounds` after `warmUp`.
+async function runTickRatioBench(rounds = 100, warmUp = 30) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  while (!document.querySelector('.chest-item, #routeMap')) await new Promise((r) => setTimeout(r, 20));
+  if (hideDone) toggleHideDone();
+  if (routeView === 'map') toggleRouteView();
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderRouteTabs();
+  renderList();
+  const list = document.getElementById('chestList');
+  list.scrollTop = 0;
+  const kept = typeof builtCards !== 'undefined';
+  const box = () => list.querySelector('.chest-item[data-key="昆仑虚_路线四_2"] .chest-check');
+  const log = console.log;
+  const steps = {
+    tick: () => box().click(),
+    // the same with the console muted: the record's two console lines (read, saved) cost most
+    // under a listening debugger (see runRedrawRatioBench)
+    tickMuted: () => { console.log = () => {}; try { box().click(); } finally { console.log = log; } },
+    // (the list emptied too: a kept card still in the list would be taken over)
+    fullRedraw: () => { if (kept) { builtCards.clear(); list.replaceChildren(); } renderList(); },
+    redrawKept: () => renderList(),
+  };
+  const times = {};
+  for (let i = 0; i < warmUp + rounds; i++) {
+    for (const [name, step] of Object.entries(steps)) {
+      await frame();
+      void document.body.offsetHeight;
+      const t0 = performance.now();
+      step();
+      const t = performance.now() - t0;
+      if (i >= warmUp) (times[name] ||= []).push(t);
+    }
+  }
+  localStorage.removeItem(STORAGE_KEY);
+  renderList();
+  const m = { kept };
+  for (const [name, a] of Object.entries(times)) m[name] = median(a);
+  return m;
+}
+
+// What the Linux host's bench build runs: the list and tab timings, then the clicks (no copies:
+// the host's clipboard answers later, and carries this report).
+async function runHostBench() {
+  const render = await runRenderBench();
+  return { ...render, ratio: await runTickRatioBench(), switches: await runSwitchBreakdown(), clicks: await runClickBench(12, { copies: false }) };
+}
+
+// Where a route-tab click's time goes: the tab rows redrawn (renderRouteTabs), the list
+// (renderList), the style and layout the next frame needs (forced at once), then the frame
+// itself from its animation callback until it is painted (paint and what is left of the
+// rendering), each click made at the start of a frame; switching 路线三 ↔ 路线四 with the kept
+// cards, and again with them let go first. Medians of `rounds` per kind.
+async function runSwitchBreakdown(rounds = 30) {
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  while (!document.querySelector('.chest-item, #routeMap')) await new Promise((r) => setTimeout(r, 20));
+  if (hideDone) toggleHideDone();
+  if (routeView === 'map') toggleRouteView();
+  currentMap = '昆仑虚';
+  currentRoute = '路线四';
+  renderRouteTabs();
+  renderList();
+  const list = document.getElementById('chestList');
+  list.scrollTop = 0;
+  const out = {};
+  for (const kept of [true, false]) {
+    const parts = { tabs: [], list: [], styleLayout: [], frameToPaint: [], total: [] };
+    for (let i = 0; i < rounds * 2; i++) {
+      if (!kept && typeof builtCards !== 'undefined') builtCards.clear();
+      await frame();
+      void document.body.offsetHeight;
+      const t0 = performance.now();
+      currentRoute = i % 2 ? '路线四' : '路线三';
+      renderRouteTabs();
+      const t1 = performance.now();
+      renderList();
+      const t2 = performance.now();
+      void document.body.offsetHeight;
+      const t3 = performance.now();
+      const [ts, painted] = await new Promise((r) => requestAnimationFrame((ts) => {
+        const start = performance.now();
+        const ch = new MessageChannel();
+        ch.port1.onmessage = () => r([start, performance.now()]);
+        ch.port2.postMessage(0);
+      }));
+      if (i % 2) { // the 153-point route
+        parts.tabs.push(t1 - t0);
+        parts.list.push(t2 - t1);
+        parts.styleLayout.push(t3 - t2);
+        parts.frameToPaint.push(painted - ts);
+        parts.total.push(t3 - t0 + painted - ts);
+      }
+    }
+    out[kept ? 'kept' : 'built'] = Object.fromEntries(Object.entries(parts).map(([k, a]) => [k + 'Ms', median(a)]));
+  }
+  return out;
+}

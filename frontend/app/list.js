@@ -81,11 +81,11 @@ function leadIn(e) {
   return null;
 }
 
-// size: the height to assume while the card is off screen (see cardSizes), or undefined.
-function cardHtml(e, i, key, done, size) {
+// The height to assume while the card is off screen (see cardSizes) goes on the built card
+// (sizeCard), not into its markup: the markup is what tells whether a built card is still right.
+function cardHtml(e, i, key, done) {
   const lead = leadIn(e);
-  let html = `<div class="chest-item${done ? ' collected' : ''}" data-key="${esc(key)}"` +
-    `${size ? ` style="contain-intrinsic-size:${size}em"` : ''}><div class="chest-head">` +
+  let html = `<div class="chest-item${done ? ' collected' : ''}" data-key="${esc(key)}"><div class="chest-head">` +
     `<input type="checkbox" class="chest-check" aria-label="#${i + 1} 完成"${done ? ' checked' : ''}>` +
     `<span class="chest-idx">#${i + 1}</span>${typeChip(e.type)}${isNewEntry(key) ? newBadge() : ''}${correctionBadge(key)}<span class="head-grow"></span>`;
   if (!lead) html += coordPillHtml(e.x, e.y, e.z, done);
@@ -131,32 +131,201 @@ function renderList() {
   const prefix = currentMap + '_' + currentRoute + '_';
   const sizes = cardSizes(list, prefix);
   const editor = editorInList(list);
-  let html = '';
+  const items = []; // [key, markup] of each child of the list, in order (see putItems)
   const hint = own(ROUTE_HINTS, currentMap + '|' + currentRoute);
-  if (hint) html += `<div class="route-hint">${esc(hint)}</div>`;
+  if (hint) items.push(['route-hint', `<div class="route-hint">${esc(hint)}</div>`]);
   // The route's own controls (map, next point, hiding finished cards) end the count line.
-  if (currentMap === '汴京' && currentRoute === '小孩路线') html += `<div class="kid-hint">${esc(KID_ROUTE_TEXT)}</div><div class="tools-line">${routeToolsHtml()}</div>`;
-  else html += `<div class="stat-line">${statLineHtml(entries)}${routeToolsHtml()}</div>`;
-  if (routeView === 'map') html += routeMapHolderHtml();
+  if (currentMap === '汴京' && currentRoute === '小孩路线') {
+    items.push(['kid-hint', `<div class="kid-hint">${esc(KID_ROUTE_TEXT)}</div>`], ['tools-line', `<div class="tools-line">${routeToolsHtml()}</div>`]);
+  } else items.push(['stat-line', `<div class="stat-line">${statLineHtml(entries)}${routeToolsHtml()}</div>`]);
+  if (routeView === 'map') items.push(['route-map', routeMapHolderHtml()]);
   else {
-    let cards = '', hidden = 0;
+    const cards = [];
+    let hidden = 0;
     entries.forEach((e, i) => {
       const key = prefix + i, done = data[key] === true;
       if (done && hidesCard(key) && !(editor && editor.key === key)) hidden++;
-      else cards += cardHtml(e, i, key, done, sizes.get(key));
+      else cards.push([key, cardHtml(e, i, key, done)]);
     });
-    html += hiddenLineHtml(hidden, entries.length) + cards;
+    const line = hiddenLineHtml(hidden, entries.length);
+    if (line) items.push(['hidden-line', line]);
+    items.push(...cards);
   }
   // The list element stays: its scroll offset carries over, clamped to the new content's height.
   const offset = list.scrollTop;
   list.classList.toggle('map-view', routeView === 'map');
   const focus = focusInList(list);
-  list.innerHTML = html;
+  stopFlashes();
+  putItems(list, items, keptCards(prefix));
+  for (const [key, size] of sizes) sizeCard(builtCards.get(prefix).get(key), size);
   if (offset > 0) showRealEnd(list, offset);
   if (editor) editor.put();
   showTabCounts(data);
   afterRouteDrawn(list, entries, data, prefix);
   if (focus) focus();
+}
+
+// What a tick, an untick or a completing copy changes: the cards of `keys` on the route shown
+// (drawn as marked now, hidden or shown again while finished cards are hidden), the line that
+// counts the hidden ones, and the counts outside the list. Every other card stays as it is, so
+// that a tick costs one card's markup and not the route's (an import, an undo or a reset redraws
+// the whole list). The route map draws every point's state: in its view the whole list is drawn.
+// data: the record as saved, when the change has it at hand (else it is read).
+function showMarks(keys, data) {
+  const list = document.getElementById('chestList');
+  const entries = (MAPS[currentMap] && MAPS[currentMap][currentRoute]) || [];
+  const prefix = currentMap + '_' + currentRoute + '_';
+  if (routeView === 'map' || !builtCards.has(prefix)) return renderList();
+  data ||= progress.read();
+  const built = builtCards.get(prefix);
+  const box = list.querySelector('.fix-editor'), editorKey = box && box.closest('.chest-item').dataset.key;
+  const focus = focusInList(list);
+  for (const key of keys) {
+    const i = Number(key.slice(prefix.length));
+    if (!key.startsWith(prefix) || !(i < entries.length) || String(i) !== key.slice(prefix.length)) continue;
+    const done = data[key] === true, shown = built.get(key);
+    if (done && hidesCard(key) && key !== editorKey) {
+      if (shown && shown.parentNode === list) shown.remove();
+      continue;
+    }
+    const card = putItem(shown, cardHtml(entries[i], i, key, done));
+    built.set(key, card);
+    if (card.parentNode !== list) list.insertBefore(card, nextCard(list, prefix, i));
+  }
+  if (hideDone) {
+    let hidden = 0;
+    for (let i = 0; i < entries.length; i++) if (data[prefix + i] === true && hidesCard(prefix + i) && prefix + i !== editorKey) hidden++;
+    const line = hiddenLineHtml(hidden, entries.length), was = list.querySelector(':scope > .hidden-line');
+    if (!line) { if (was) was.remove(); } else if (!was) list.insertBefore(putItem(null, line), list.querySelector(':scope > .chest-item'));
+    else putItem(was, line);
+  }
+  showTabCounts(data);
+  afterRouteDrawn(list, entries, data, prefix);
+  if (focus) focus();
+}
+
+// The first card drawn after position i of the route, or null.
+function nextCard(list, prefix, i) {
+  for (const c of list.children) if (c.classList.contains('chest-item') && Number(c.dataset.key.slice(prefix.length)) > i) return c;
+  return null;
+}
+
+// ---- Built cards kept for the next redraw
+//
+// Parsing markup and styling what it makes is most of a redraw. The list therefore keeps the
+// cards it built, route by route, each with the markup it was built from (node.__html): a redraw
+// builds every child's markup (cheap) and builds a node only where no kept one has that markup;
+// a kept node whose markup changed is brought to the new markup in place (morph), so the nodes
+// that did not change are neither rebuilt nor moved, and the focus stays where it was. So a
+// route the player comes back to, 隐藏已完成 and 地图/列表 insert or take out built cards instead
+// of parsing them again. Memory stays flat: only the routes drawn last are kept (KEEP_ROUTES).
+const KEEP_ROUTES = 5;
+const builtCards = new Map(); // route prefix → Map(entry key → card node), most recent route last
+const parseBox = document.createElement('div'); // parses off the page, on the fast markup parser
+
+// The kept cards of the route `prefix`, made the most recent; the oldest route beyond
+// KEEP_ROUTES is let go.
+function keptCards(prefix) {
+  const built = builtCards.get(prefix) || new Map();
+  builtCards.delete(prefix);
+  builtCards.set(prefix, built);
+  if (builtCards.size > KEEP_ROUTES) builtCards.delete(builtCards.keys().next().value);
+  return built;
+}
+
+// A child's key: a card's entry key, else its first class (the lines above the cards).
+const itemKey = (c) => c.dataset.key || c.classList[0];
+
+// Makes the list's children those of `items` ([key, markup], in order), taking the list's
+// children and the route's kept cards (`built`, which learns the cards built now) where their
+// markup is the same, morphing them where it is not, and parsing the rest in one go.
+function putItems(list, items, built) {
+  const shown = new Map();
+  for (const c of list.children) shown.set(itemKey(c), c);
+  const nodes = items.map(([key]) => shown.get(key) || built.get(key) || null);
+  // A route with few cards kept: parsed in place, as the list's own markup. WebKitGTK (2.50)
+  // took about twice as long, and styled the cards about three times as long, when they were
+  // parsed apart and then moved into the list.
+  if (nodes.filter(Boolean).length < nodes.length / 2) {
+    list.innerHTML = items.map(([, html]) => html).join('');
+    let c = list.firstElementChild;
+    for (const [key, html] of items) {
+      c.__html = html;
+      if (c.classList.contains('chest-item')) built.set(key, c);
+      c = c.nextElementSibling;
+    }
+    return;
+  }
+  const stale = [];
+  items.forEach(([, html], n) => { if (!nodes[n] || nodes[n].__html !== html) stale.push(n); });
+  const made = parseItems(stale.map((n) => items[n][1]));
+  stale.forEach((n, j) => { nodes[n] = putItem(nodes[n], items[n][1], made[j]); });
+  items.forEach(([key], n) => { if (nodes[n].classList.contains('chest-item')) built.set(key, nodes[n]); });
+  // Another route's kept cards: one replacement instead of a move per node.
+  if (nodes.filter((node) => node.parentNode === list).length < nodes.length / 2) return list.replaceChildren(...nodes);
+  const wanted = new Set(nodes);
+  for (const c of [...list.children]) if (!wanted.has(c)) c.remove();
+  let at = list.firstElementChild;
+  for (const node of nodes) {
+    if (node === at) at = at.nextElementSibling;
+    else list.insertBefore(node, at);
+  }
+}
+
+// The node `was` brought to `html` (in place: morph), or a node built from it (`made`: parsed
+// already) where there is none or it is another kind of element.
+function putItem(was, html, made = parseItems([html])[0]) {
+  let node = made;
+  if (was && was.tagName === made.tagName && itemKey(was) === itemKey(made)) {
+    for (const btn of flashing) if (was.contains(btn)) endFlash(btn); // as when the card was built anew
+    morph(was, made, true);
+    node = was;
+  }
+  node.__html = html;
+  return node;
+}
+
+function parseItems(htmls) {
+  if (!htmls.length) return [];
+  parseBox.innerHTML = htmls.join('');
+  const nodes = [...parseBox.children];
+  parseBox.textContent = '';
+  return nodes;
+}
+
+// The height an off-screen card assumes (see cardSizes): px lengths would stay unzoomed under
+// the page zoom in WebKitGTK 2.50, em lengths follow it.
+function sizeCard(card, size) {
+  if (card) card.style.containIntrinsicSize = size + 'em';
+}
+
+// Makes `old` the same as `now`: attributes, the checked state, and children (matched in order
+// by tag, class and id; an open ✎ editor is the card's own and stays). `top`: the list's child
+// itself, whose style holds what the page set on it (the assumed height, the WebKitGTK repaint
+// workaround) rather than anything of its markup.
+function morph(old, now, top = false) {
+  if (old.nodeType !== Node.ELEMENT_NODE) {
+    if (old.nodeValue !== now.nodeValue) old.nodeValue = now.nodeValue;
+    return;
+  }
+  for (const a of [...old.attributes]) if (!now.hasAttribute(a.name) && !(top && a.name === 'style')) old.removeAttribute(a.name);
+  for (const a of now.attributes) if (old.getAttribute(a.name) !== a.value) old.setAttribute(a.name, a.value);
+  if (old.tagName === 'INPUT') old.checked = now.defaultChecked; // a click changed the box's state, not its attribute
+  const skip = (n) => (n && n.nodeType === Node.ELEMENT_NODE && n.classList.contains('fix-editor') ? skip(n.nextSibling) : n);
+  let o = skip(old.firstChild);
+  for (let n = now.firstChild, next; n; n = next) {
+    next = n.nextSibling;
+    if (o && o.nodeType === n.nodeType && o.nodeName === n.nodeName && (o.nodeType !== Node.ELEMENT_NODE ||
+        (o.getAttribute('class') === n.getAttribute('class') && o.id === n.id))) {
+      morph(o, n);
+      o = skip(o.nextSibling);
+    } else old.insertBefore(n, o);
+  }
+  while (o) {
+    const next = skip(o.nextSibling);
+    o.remove();
+    o = next;
+  }
 }
 
 // The correction editor open on a card (corrections.js), as { key, put } that puts the same
@@ -175,14 +344,14 @@ function editorInList(list) {
     put() {
       const again = [...list.children].find((c) => c.dataset.key === key);
       const at = again && entryAt(key);
-      if (!at) return; // the point is gone (another window took back the import that added it)
+      if (!at) return box.remove(); // another route, or the point is gone (another window took back the import that added it)
       const e = MAPS[at.map][at.route][at.i];
       for (const input of box.querySelectorAll('.fix-in')) {
         const now = String(e[input.dataset.f] ?? '');
         if (input.value === input.defaultValue) input.value = now;
         input.defaultValue = now;
       }
-      again.appendChild(box);
+      if (box.parentNode !== again) again.appendChild(box);
     },
   };
 }
@@ -289,13 +458,25 @@ async function copyXY(event, x, y, z, btn) {
   flashCopied(btn, ic('check', 14));
 }
 
+const flashing = new Set(); // copy buttons showing their flash
+
 function flashCopied(btn, doneHtml) {
   if (btn.__restHtml === undefined) btn.__restHtml = btn.innerHTML;
   btn.classList.add('copied');
   btn.innerHTML = doneHtml;
   clearTimeout(btn.__flashTimer);
-  btn.__flashTimer = setTimeout(() => {
-    btn.classList.remove('copied');
-    btn.innerHTML = btn.__restHtml;
-  }, 800);
+  flashing.add(btn);
+  btn.__flashTimer = setTimeout(() => endFlash(btn), 800);
+}
+
+function endFlash(btn) {
+  clearTimeout(btn.__flashTimer);
+  flashing.delete(btn);
+  btn.classList.remove('copied');
+  btn.innerHTML = btn.__restHtml;
+}
+
+// A redraw of the list ends every flash, as it did when it built every card anew.
+function stopFlashes() {
+  for (const btn of flashing) endFlash(btn);
 }

@@ -30,10 +30,12 @@
 //   progress.follow(before, after) → another window changed the stored record from the text before
 //                                  to the text after (null: removed): the axes of every entry it
 //                                  unfinished go, all of them after a reset, as here.
-//   progress.onChange(fn)        → fn({ kind, keys, error }) after every change, saved or not:
-//                                  kind is 'mark' | 'unmark' | 'reset' | 'merge' | 'undo', keys
+//   progress.onChange(fn)        → fn({ kind, keys, error, record }) after every change, saved or
+//                                  not: kind is 'mark' | 'unmark' | 'reset' | 'merge' | 'undo', keys
 //                                  the entry keys it touched (empty for a reset), error set when
-//                                  storage refused the write (the record then is as it was).
+//                                  storage refused the write (the record then is as it was); record,
+//                                  after a mark or an unmark that was saved, the record as saved
+//                                  (so that drawing it needs no second read), else undefined.
 //
 // A record that does not read as one (not JSON, not an object) reads as empty; before anything
 // replaces it, its text is kept once under STORAGE_KEY + UNREADABLE_SUFFIX, where an export
@@ -96,8 +98,8 @@ const progress = (() => {
   let axCopied = {}; // entry key → Set of copied axes since the page loaded; never stored
   const listeners = [];
   const undoKey = () => STORAGE_KEY + UNDO_SUFFIX;
-  const tell = (kind, keys, error) => {
-    for (const fn of listeners) fn({ kind, keys, error });
+  const tell = (kind, keys, error, record) => {
+    for (const fn of listeners) fn({ kind, keys, error, record });
   };
   // The undo copy as stored, or null when there is none (or it is no undo copy).
   const readUndo = () => {
@@ -126,7 +128,7 @@ const progress = (() => {
     } catch (e) {
       error = e;
     }
-    tell(kind, keys, error);
+    tell(kind, keys, error, error || !result ? undefined : result.record);
     return error ? { error } : { result };
   };
 
@@ -154,9 +156,11 @@ const progress = (() => {
       return !change('mark', [key], () => {
         spareFromUndo(key);
         const data = getCollected();
-        if (data[key] === true) return;
-        data[key] = true;
-        saveCollected(data);
+        if (data[key] !== true) {
+          data[key] = true;
+          saveCollected(data);
+        }
+        return { record: data };
       }).error;
     },
 
@@ -166,6 +170,7 @@ const progress = (() => {
         const data = getCollected();
         delete data[key];
         saveCollected(data);
+        return { record: data };
       }).error;
     },
 
@@ -241,8 +246,10 @@ const UNSAVED_TEXT = {
 };
 
 // The page's views follow every change, saved or not (a refused tick is drawn unticked again).
+// A tick or an untick (also a copy that completes a point) redraws its own card and the counts.
 function onProgressChange(change) {
-  renderList();
+  if (change.kind === 'mark' || change.kind === 'unmark') showMarks(change.keys, change.record);
+  else renderList();
   if (change.error) showNotice(UNSAVED_TEXT[change.kind]);
 }
 
