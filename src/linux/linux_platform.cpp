@@ -57,9 +57,15 @@ std::optional<int> LinuxPlatform::take_profile_or_hand_over() {
     switch (claim.second) {
         case SecondStart::handed_over: append_log_line(kLogOtherShown); return 0;
         case SecondStart::other_edition:
-            append_log_line(other_edition_line(claim.holder->edition));
-            start_gtk_notice_box(kAlreadyRunningCaption, other_edition_box_text(claim.holder->edition, mine));
-            return 0;
+            if (claim.holder) {
+                append_log_line(other_edition_line(claim.holder->edition));
+                start_gtk_notice_box(kAlreadyRunningCaption,
+                                     other_edition_box_text(claim.holder->edition, mine));
+                return 0;
+            }
+            // The other edition's answer names it; without a holder there is nothing to tell
+            // but that the profile is held by a copy that did not say which.
+            [[fallthrough]];
         case SecondStart::not_answering:
             append_log_line(not_answering_line(pid));
             start_gtk_notice_box(kAlreadyRunningCaption, not_answering_box_text(pid));
