@@ -171,7 +171,7 @@ void prepare_crash_report() {
     g_report.go = Win32Handle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!g_report.go.ok()) return;
     // A small stack is enough: the thread only writes a file and shows a box.
-    g_report.thread = Win32Handle(CreateThread(nullptr, 256 * 1024, crash_reporter, nullptr,
+    g_report.thread = Win32Handle(CreateThread(nullptr, SIZE_T{256} * 1024, crash_reporter, nullptr,
                                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
 }
 

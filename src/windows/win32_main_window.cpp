@@ -278,10 +278,12 @@ std::optional<ScreenPoint> remembered_main_window_place(Platform& p, const Setti
 }
 
 bool post_task(HWND hwnd, std::function<void()> task) {
-    auto owned = std::make_unique<std::function<void()>>(std::move(task));
-    if (!PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
-    (void)owned.release();  // the window procedure's now (kTaskMessage)
-    return true;
+    // The window procedure's once posted (kTaskMessage); taken back if the post fails.
+    auto* posted = std::make_unique<std::function<void()>>(std::move(task)).release();
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the message carries it to the window procedure
+    if (PostMessageW(hwnd, kTaskMessage, 0, reinterpret_cast<LPARAM>(posted))) return true;
+    const std::unique_ptr<std::function<void()>> taken_back(posted);
+    return false;
 }
 
 std::optional<MonitorFacts> Win32CommandHost::monitor() {

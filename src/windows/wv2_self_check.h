@@ -11,8 +11,8 @@ namespace tarrowin {
 
 class WebView2View;
 
-// Of the web view `view` (none: the window has none).
-EngineCheckFacts web_view_engine_facts(const WebView2View* view);
+// Of the web view `web` (none: the window has none).
+EngineCheckFacts web_view_engine_facts(const WebView2View* web);
 
 // The working sets of the runtime's processes: all of them where the runtime lists them
 // (ICoreWebView2Environment8), else its browser process alone.
@@ -20,6 +20,6 @@ struct BrowserMemory {
     std::uint64_t bytes = 0;
     int processes = 0;
 };
-std::optional<BrowserMemory> web_view_memory(const WebView2View* view);
+std::optional<BrowserMemory> web_view_memory(const WebView2View* web);
 
 }  // namespace tarrowin
