@@ -219,7 +219,8 @@ test('the text put back is stored with the clipboard manager at once, so it outl
     setClipboard(players);
     const { verdict } = await selfCheck(run, win, spots);
     assert.equal(verdict('剪贴板往返'), '[通过] 剪贴板往返：写入、读回一致，原来的文字已放回');
-    assert.ok(manager.lines().some((l) => l.startsWith('stored ') && l.includes(' UTF8_STRING')), manager.lines().join('\n'));
+    // The manager prints what it stored once it has read it: a line of its own, in its own time.
+    await until('the clipboard manager to store the text', () => manager.lines().some((l) => l.startsWith('stored ') && l.includes(' UTF8_STRING')));
   } finally {
     await run.kill(); // SIGKILL: GTK's own hand-over at a normal exit never runs
     await run.exited;

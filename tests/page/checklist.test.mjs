@@ -23,7 +23,8 @@ const clip = (page) => page.evaluate(() => window.__clipboard);
 // A copy's answer arrives after the click returns: read the page until it shows `want` (the
 // flash's own timers are frozen where a test installs the clock).
 const settled = async (read, want) => {
-  for (let i = 0; i < 100 && !(await read() === want); i++) await new Promise((r) => setTimeout(r, 20));
+  // Up to 5 s: on a loaded machine the bridge's answer alone has taken over 2 s.
+  for (let i = 0; i < 250 && !(await read() === want); i++) await new Promise((r) => setTimeout(r, 20));
   return read();
 };
 
