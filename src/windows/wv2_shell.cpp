@@ -75,7 +75,7 @@ public:
     Platform* place_keeper() override { return &platform_; }
 
 private:
-    // Whether another copy of the program runs in this session (one started before this one).
+    // Whether another copy of the program runs under this Windows logon (one started before this one).
     bool another_copy_runs() {
         running_ = Win32Handle(CreateMutexW(nullptr, FALSE, kRunningMark));
         return running_.ok() && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -85,7 +85,7 @@ private:
     std::unique_ptr<Win32Hotkeys> keys_;
     std::unique_ptr<Win32OverlayWindow> overlay_;
     HotkeyActions actions_;
-    Win32Handle running_{nullptr};  // the session's "a copy runs" mark, held while this one runs
+    Win32Handle running_{nullptr};  // this logon's "a copy runs" mark, held while this one runs
 };
 
 }  // namespace
