@@ -17,7 +17,7 @@ ClipboardResult GtkCommandHost::copy_to_clipboard(const std::string& value) {
     gtk_clipboard_set_text(cb, value.data(), static_cast<gint>(value.size()));
     // The self-check putting back the text another program had: that program no longer holds
     // it, and this one would hold it only while it runs (GTK hands it to the clipboard manager
-    // at a normal exit, not at a crash). Stored with the session's clipboard manager at once,
+    // at a normal exit, not at a crash). Stored with the desktop's clipboard manager at once,
     // where there is one, it stays however this program ends.
     if (clipboard_read_ && clipboard_before_ == value) gtk_clipboard_store(cb);
     return {};

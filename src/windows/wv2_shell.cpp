@@ -40,7 +40,7 @@ private:
     HRESULT hr_;
 };
 
-// The name every copy of the program marks its run with, per session.
+// The name every copy of the program marks its run with, per Windows logon (the Local\ namespace).
 constexpr wchar_t kRunningMark[] = L"Local\\Tarrowin.Running";
 
 // The main window's state in the program: its web view, its hotkeys and what they act on, where
