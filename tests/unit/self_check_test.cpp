@@ -20,7 +20,7 @@ namespace {
 
 // A clipboard in memory behind both halves: the command host writes it, the probe reads it.
 struct FakeHost : CommandHost, SelfCheckHost {
-    std::optional<std::string> clip;  // the text on the clipboard
+    std::optional<std::string> clip;         // the text on the clipboard
     std::vector<std::string> other_formats;  // beside or instead of the text: HTML, an image, files
     std::vector<std::string> calls;
     ClipboardResult write_fails;  // every copy fails with this
@@ -219,16 +219,47 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
          "写入、读回一致，剪贴板原来是空的",
          std::nullopt,
          false},
-        {"image", std::nullopt, {"image/png"}, {}, false, false, CheckVerdict::warn,
-         "没有测：剪贴板里有文字以外的内容（image/png）", std::nullopt, true},
+        {"image",
+         std::nullopt,
+         {"image/png"},
+         {},
+         false,
+         false,
+         CheckVerdict::warn,
+         "没有测：剪贴板里有文字以外的内容（image/png）",
+         std::nullopt,
+         true},
         // A rich copy offers text too; putting back the text alone would lose the rest.
-        {"rich copy", "宝箱", {"text/html", "CF_HTML_Format"}, {}, false, false, CheckVerdict::warn,
-         "没有测：剪贴板里有文字以外的内容（text/html、CF_HTML_Format）", "宝箱", true},
-        {"many formats", "宝箱", {"text/html", "image/png", "image/bmp", "text/uri-list", "x-special"}, {},
-         false, false, CheckVerdict::warn, "没有测：剪贴板里有文字以外的内容（text/html、image/png、image/bmp、text/uri-list 等 5 种）",
-         "宝箱", true},
-        {"busy", "旧", {}, std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy}), false,
-         false, CheckVerdict::fail, "写入失败：剪贴板被其他程序占用，请稍后重试", "旧", false},
+        {"rich copy",
+         "宝箱",
+         {"text/html", "CF_HTML_Format"},
+         {},
+         false,
+         false,
+         CheckVerdict::warn,
+         "没有测：剪贴板里有文字以外的内容（text/html、CF_HTML_Format）",
+         "宝箱",
+         true},
+        {"many formats",
+         "宝箱",
+         {"text/html", "image/png", "image/bmp", "text/uri-list", "x-special"},
+         {},
+         false,
+         false,
+         CheckVerdict::warn,
+         "没有测：剪贴板里有文字以外的内容（text/html、image/png、image/bmp、text/uri-list 等 5 种）",
+         "宝箱",
+         true},
+        {"busy",
+         "旧",
+         {},
+         std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy}),
+         false,
+         false,
+         CheckVerdict::fail,
+         "写入失败：剪贴板被其他程序占用，请稍后重试",
+         "旧",
+         false},
         {"differs", "旧", {}, {}, true, false, CheckVerdict::fail, "读回的文字与写入的不同", "旧", false},
         {"not restored",
          "旧",
@@ -308,6 +339,8 @@ TEST(SelfCheckRules, TimesEngineHotkeysStorageAndMemory) {
         {check_hotkeys({true, "Wayland", {}, {}}), CheckVerdict::warn, "不可用：Wayland"},
         {check_hotkeys({true, "", {"a", "b"}, {}}), CheckVerdict::pass, "2 个已注册"},
         {check_hotkeys(some_failed), CheckVerdict::warn, "1 个没注册上（被其他程序占用？），窗口照常可用"},
+        {check_hotkeys({true, "", {"a", "b"}, {}, "XWayland"}), CheckVerdict::warn,
+         "2 个已注册，但只在部分窗口里按下时有效"},
         {check_storage("QuotaExceededError"), CheckVerdict::fail, "读写失败：QuotaExceededError"},
         {check_memory({std::uint64_t{600} << 20, std::nullopt, 0}), CheckVerdict::warn,
          "程序 600.0 MiB，网页引擎 取不到"},
@@ -321,6 +354,21 @@ TEST(SelfCheckRules, TimesEngineHotkeysStorageAndMemory) {
     const CheckResult engine =
         check_engine({"WebView2 86.0.1", "", {{"A", true}, {"B", false}, {"C", false}}});
     EXPECT_EQ(engine.details, (std::vector<std::string>{"有：A", "缺：B C"}));
+}
+
+TEST(SelfCheckRules, ARegrabKeepsWhatLimitsTheHotkeys) {
+    note_hotkeys_registered({"a", "b"}, {});
+    note_hotkeys_limited("XWayland");
+    note_hotkeys_registered({"a"}, {"b：没有这个键"});  // after a change of keyboard layout
+    HotkeyCheckFacts f = noted_hotkeys();
+    EXPECT_EQ(f.limited, "XWayland");
+    EXPECT_EQ(f.registered, std::vector<std::string>{"a"});
+    const CheckResult r = check_hotkeys(f);
+    EXPECT_EQ(r.verdict, CheckVerdict::warn);
+    EXPECT_EQ(r.details,
+              (std::vector<std::string>{"已注册：a", "没注册上：b：没有这个键", "注意：XWayland"}));
+    note_hotkeys_unavailable("Wayland");
+    EXPECT_EQ(noted_hotkeys().limited, "");
 }
 
 TEST(SelfCheckRules, WindowAgainstItsMonitorAndThePinButton) {
