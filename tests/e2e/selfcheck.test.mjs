@@ -235,7 +235,8 @@ test('the text put back is stored with the clipboard manager at once, so it outl
     setClipboard(players);
     const { verdict } = await selfCheck(run, win, spots);
     assert.equal(verdict('剪贴板往返'), '[通过] 剪贴板往返：写入、读回一致，原来的文字已放回');
-    assert.ok(manager.lines().some((l) => l.startsWith('stored ') && l.includes(' UTF8_STRING')), manager.lines().join('\n'));
+    // Stored before the report was written; its line on the manager's output may come a moment later.
+    await until('the manager storing the text', () => manager.lines().some((l) => l.startsWith('stored ') && l.includes(' UTF8_STRING')), 5000);
   } finally {
     await run.kill(); // SIGKILL: GTK's own hand-over at a normal exit never runs
     await run.exited;
