@@ -450,6 +450,10 @@ std::string check_hotkey_registered_line(std::string_view named) { return "已�
 std::string check_hotkey_failed_line(std::string_view named) { return "没注册上：" + std::string(named); }
 std::string check_hotkeys_registered(std::size_t count) { return std::to_string(count) + " 个已注册"; }
 
+std::string check_hotkeys_limited(std::size_t count) {
+    return std::to_string(count) + " 个已注册，但只在部分窗口里按下时有效";
+}
+
 std::string check_hotkeys_some_failed(std::size_t count) {
     return std::to_string(count) + " 个没注册上（被其他程序占用？），窗口照常可用";
 }

@@ -227,6 +227,8 @@ std::string check_hotkey_registered_line(std::string_view named);
 std::string check_hotkey_failed_line(std::string_view named);
 std::string check_hotkeys_registered(std::size_t count);
 std::string check_hotkeys_some_failed(std::size_t count);
+// Registered, but they see only the keys typed into some windows (XWayland).
+std::string check_hotkeys_limited(std::size_t count);
 // The page's storage.
 inline constexpr std::string_view kCheckStorageWorks = "可读可写";
 std::string check_storage_failed(std::string_view why);

@@ -99,12 +99,20 @@ std::string counts_text(const std::vector<CheckResult>& results) {
 
 void note_hotkeys_registered(std::vector<std::string> registered, std::vector<std::string> failed) {
     const std::lock_guard lock(g_hotkeys_mutex);
-    g_hotkeys = {true, {}, std::move(registered), std::move(failed)};
+    g_hotkeys.attempted = true;
+    g_hotkeys.unavailable.clear();
+    g_hotkeys.registered = std::move(registered);
+    g_hotkeys.failed = std::move(failed);
 }
 
 void note_hotkeys_unavailable(std::string why) {
     const std::lock_guard lock(g_hotkeys_mutex);
     g_hotkeys = {true, std::move(why), {}, {}};
+}
+
+void note_hotkeys_limited(std::string why) {
+    const std::lock_guard lock(g_hotkeys_mutex);
+    g_hotkeys.limited = std::move(why);
 }
 
 HotkeyCheckFacts noted_hotkeys() {
@@ -167,8 +175,12 @@ CheckResult check_hotkeys(const HotkeyCheckFacts& f) {
     details.reserve(f.registered.size() + f.failed.size());
     for (const auto& r : f.registered) details.push_back(check_hotkey_registered_line(r));
     for (const auto& r : f.failed) details.push_back(check_hotkey_failed_line(r));
-    if (f.failed.empty())
+    if (!f.limited.empty()) details.push_back(check_note_line(f.limited));
+    if (f.failed.empty() && f.limited.empty())
         return result(CheckId::hotkeys, CheckVerdict::pass, check_hotkeys_registered(f.registered.size()),
+                      std::move(details));
+    if (f.failed.empty())
+        return result(CheckId::hotkeys, CheckVerdict::warn, check_hotkeys_limited(f.registered.size()),
                       std::move(details));
     return result(CheckId::hotkeys, CheckVerdict::warn, check_hotkeys_some_failed(f.failed.size()),
                   std::move(details));

@@ -99,9 +99,11 @@ struct HotkeyCheckFacts {
     std::string unavailable;  // why the platform has no global hotkeys at all
     std::vector<std::string> registered;
     std::vector<std::string> failed;  // "combination（what）: reason"
+    std::string limited{};            // why the registered ones see only some of the keys typed (XWayland)
 };
 void note_hotkeys_registered(std::vector<std::string> registered, std::vector<std::string> failed);
 void note_hotkeys_unavailable(std::string why);
+void note_hotkeys_limited(std::string why);
 [[nodiscard]] HotkeyCheckFacts noted_hotkeys();
 
 // The platform's half of the checks, for the window the page lives in.

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/renderer_choice.h"
+#include "core/self_check.h"
 #include "core/serve.h"
 #include "core/shell.h"
 #include "diag/diagnostics.h"
@@ -437,8 +438,10 @@ void start_hotkeys(Shell* shell) {
         [shell](const HotkeyBinding& b) { return shell->hotkeys->grab(b); }, shell->messages);
     // XWayland hands an X client's key grab only the keys typed into X11 windows: the
     // compositor never shows the X server what goes to a window of its own.
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland && !registered.empty())
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland && !registered.empty()) {
         append_log_line(kXWaylandHotkeysLine);
+        note_hotkeys_limited(std::string(kXWaylandHotkeysLine));
+    }
 }
 
 }  // namespace

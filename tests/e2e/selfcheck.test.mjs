@@ -147,6 +147,22 @@ test('the hotkeys line tells of a combination lost to a change of keyboard layou
   }
 });
 
+test('under XWayland the hotkeys line says they answer only in X11 windows', async () => {
+  const spots = await layout();
+  // A Wayland session that offers X11: no compositor answers to this name (see wayland.test.mjs).
+  const run = start('tarrowin', { env: { WAYLAND_DISPLAY: 'tarrowin-test-no-such-wayland' } });
+  try {
+    const win = await opened(run);
+    const { verdict, lines } = await selfCheck(run, win, spots);
+    assert.equal(verdict('全局热键'), '[警告] 全局热键：2 个已注册，但只在部分窗口里按下时有效');
+    const at = lines.indexOf(verdict('全局热键'));
+    assert.match(lines[at + 3], /^ {4}注意：XWayland 下全局热键只在键盘焦点位于 X11 窗口/);
+  } finally {
+    run.kill();
+    await run.exited;
+  }
+});
+
 test('a rich copy another program owns survives the self-check, which says it did not run', async () => {
   const spots = await layout();
   const run = start('tarrowin');

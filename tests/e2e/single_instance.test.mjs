@@ -5,7 +5,9 @@
 // open and never keeps a start waiting; a copy killed outright never blocks the next start.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { symlinkSync, mkdtempSync } from 'node:fs';
+import { symlinkSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { connect } from 'node:net';
+import { once } from 'node:events';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { start, freshHome, until, click, sleep, x, tryX, mapState, screenPixel, greenish, clipboard, setClipboard, closeByWindowManager, boxes, readAndDismiss } from './xhost.mjs';
@@ -208,6 +210,57 @@ test('a stopped first copy and a dozen second starts: no second web view, no sta
     try { process.kill(pid, 'SIGCONT'); } catch { /* ended */ }
     await first.kill();
     for (const s of seconds) await s.kill();
+  }
+});
+
+// CPU time the process has used, in clock ticks (utime + stime of /proc/<pid>/stat).
+function cpuTicks(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+test('the running copy keeps answering while a client trickles bytes at it, and rests while out of descriptors', async () => {
+  const home = freshHome();
+  const first = start('tarrowin', { home });
+  const pid = first.child.pid;
+  let trickle;
+  try {
+    await opened(first);
+    // A client of the same user that never finishes its request, one byte at a time.
+    const client = connect(join(home, '.local/share/tarrowin/webview/tarrowin.sock'));
+    client.on('error', () => {}); // the running copy hangs up on it
+    await once(client, 'connect');
+    let sent = 0;
+    trickle = setInterval(() => client.write('show'[sent++ % 4]), 300);
+    const second = start('tarrowin', { home });
+    assert.deepEqual(await ending(second), { code: 0, signal: null });
+    assert.deepEqual(second.logLines(), [SECOND_START]);
+    clearInterval(trickle);
+    client.destroy();
+
+    // No descriptor left for the next connection: the start hears nothing and says so, and the
+    // running copy waits for descriptors rather than trying again and again.
+    const limits = readFileSync(`/proc/${pid}/limits`, 'utf8');
+    const [, soft, hard] = /Max open files\s+(\d+)\s+(\d+)/.exec(limits);
+    // A descriptor's number must be below the limit: the lowest free number as the limit.
+    const used = new Set(readdirSync(`/proc/${pid}/fd`).map(Number));
+    let free = 0;
+    while (used.has(free)) free++;
+    x('prlimit', '--pid', String(pid), `--nofile=${free}:${hard}`);
+    const before = cpuTicks(pid);
+    const third = start('tarrowin', { home });
+    assert.deepEqual(await ending(third), { code: 1, signal: null });
+    assert.deepEqual(third.logLines(), [NOT_ANSWERING(pid)]);
+    const spent = cpuTicks(pid) - before;
+    assert.ok(spent < 150, `${spent} ticks of CPU in the 5 s wait: the listener spun`);
+    x('prlimit', '--pid', String(pid), `--nofile=${soft}:${hard}`);
+    const fourth = start('tarrowin', { home });
+    assert.deepEqual(await ending(fourth), { code: 0, signal: null });
+    assert.deepEqual(fourth.logLines(), [SECOND_START]);
+  } finally {
+    clearInterval(trickle);
+    await first.kill();
   }
 });
 

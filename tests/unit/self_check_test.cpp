@@ -339,6 +339,8 @@ TEST(SelfCheckRules, TimesEngineHotkeysStorageAndMemory) {
         {check_hotkeys({true, "Wayland", {}, {}}), CheckVerdict::warn, "不可用：Wayland"},
         {check_hotkeys({true, "", {"a", "b"}, {}}), CheckVerdict::pass, "2 个已注册"},
         {check_hotkeys(some_failed), CheckVerdict::warn, "1 个没注册上（被其他程序占用？），窗口照常可用"},
+        {check_hotkeys({true, "", {"a", "b"}, {}, "XWayland"}), CheckVerdict::warn,
+         "2 个已注册，但只在部分窗口里按下时有效"},
         {check_storage("QuotaExceededError"), CheckVerdict::fail, "读写失败：QuotaExceededError"},
         {check_memory({std::uint64_t{600} << 20, std::nullopt, 0}), CheckVerdict::warn,
          "程序 600.0 MiB，网页引擎 取不到"},
@@ -352,6 +354,21 @@ TEST(SelfCheckRules, TimesEngineHotkeysStorageAndMemory) {
     const CheckResult engine =
         check_engine({"WebView2 86.0.1", "", {{"A", true}, {"B", false}, {"C", false}}});
     EXPECT_EQ(engine.details, (std::vector<std::string>{"有：A", "缺：B C"}));
+}
+
+TEST(SelfCheckRules, ARegrabKeepsWhatLimitsTheHotkeys) {
+    note_hotkeys_registered({"a", "b"}, {});
+    note_hotkeys_limited("XWayland");
+    note_hotkeys_registered({"a"}, {"b：没有这个键"});  // after a change of keyboard layout
+    HotkeyCheckFacts f = noted_hotkeys();
+    EXPECT_EQ(f.limited, "XWayland");
+    EXPECT_EQ(f.registered, std::vector<std::string>{"a"});
+    const CheckResult r = check_hotkeys(f);
+    EXPECT_EQ(r.verdict, CheckVerdict::warn);
+    EXPECT_EQ(r.details,
+              (std::vector<std::string>{"已注册：a", "没注册上：b：没有这个键", "注意：XWayland"}));
+    note_hotkeys_unavailable("Wayland");
+    EXPECT_EQ(noted_hotkeys().limited, "");
 }
 
 TEST(SelfCheckRules, WindowAgainstItsMonitorAndThePinButton) {
