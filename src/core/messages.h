@@ -243,6 +243,8 @@ std::string check_clipboard_unreadable(std::string_view why);
 std::string check_clipboard_not_run(const std::vector<std::string>& formats);
 std::string check_clipboard_write_failed(std::string_view why);
 std::string check_clipboard_read_back_failed(std::string_view why);
+inline constexpr std::string_view kCheckClipboardNoKeeper =
+    "没有测：桌面没有剪贴板管理器，放回的文字会在本程序退出时消失，不去动它";
 inline constexpr std::string_view kCheckClipboardDiffers = "读回的文字与写入的不同";
 std::string check_clipboard_not_restored(std::string_view why);
 inline constexpr std::string_view kCheckClipboardTextBack = "原来的文字已放回";

@@ -234,6 +234,9 @@ CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const Local
                       check_clipboard_unreadable(clipboard_check_error_text(before.error())));
     if (const auto kept_off = formats_not_plain_text(before->formats); !kept_off.empty())
         return result(CheckId::clipboard, CheckVerdict::warn, check_clipboard_not_run(kept_off));
+    // Another program's text, put back by this one, would go when this one exits.
+    if (before->text && !before->put_back_outlives_us)
+        return result(CheckId::clipboard, CheckVerdict::warn, std::string(kCheckClipboardNoKeeper));
     const std::string sent =
         std::string(kClipboardProbe) + std::to_string(now.hour * 10000 + now.minute * 100 + now.second);
     if (auto wrote = host.copy_to_clipboard(sent); !wrote)

@@ -80,6 +80,10 @@ struct ClipboardContents {
     // "CF_UNICODETEXT" and the like, registered ones by their registered name; X11 targets by
     // their atom names ("UTF8_STRING", "text/html").
     std::vector<std::string> formats;
+    // Whether text this program puts back stays on the clipboard after it exits. Windows keeps
+    // the data itself; under X11 the owner serves it, so only a clipboard manager (or text that
+    // was this program's already) keeps it.
+    bool put_back_outlives_us = true;
 };
 
 // Whether a clipboard format holds plain text, or is bookkeeping that comes with any selection
@@ -130,8 +134,9 @@ CheckResult check_storage(std::string_view storage_error);
 CheckResult check_memory(const MemoryCheckFacts& f);
 // The clipboard round trip through `host` (the same copy the page's coordinates use): write a
 // probe, read it back, compare, then put the player's text back (or empty a clipboard that held
-// none). It runs only on a clipboard that is empty or offers plain text alone: one that holds
-// anything else is not touched, and the check says it was not run and why.
+// none). It runs only on a clipboard that is empty or offers plain text alone, and only where the
+// text put back outlives this program: otherwise nothing is touched, and the check says it was
+// not run and why.
 CheckResult check_clipboard(CommandHost& host, SelfCheckHost& probe, const LocalTime& now);
 
 // The worst verdict of all.

@@ -269,6 +269,11 @@ std::expected<ClipboardContents, ClipboardError> GtkCommandHost::read_clipboard(
             c.text = *text.value;
         }
     }
+    // The text stays after this program exits only with a clipboard manager to store it, or if it
+    // was this program's to begin with (a window of this process owns the selection).
+    GdkDisplay* display = gtk_clipboard_get_display(cb);
+    c.put_back_outlives_us = gdk_display_supports_clipboard_persistence(display) != FALSE ||
+                             gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) != nullptr;
     if (!clipboard_read_) clipboard_before_ = c.text;  // what the check puts back, if it writes
     clipboard_read_ = true;
     return c;

@@ -66,12 +66,12 @@ async function readReport(run) {
   return { report, text, lines, verdict };
 }
 
-test('运行自检 writes 自检报告.txt beside the log and gives the clipboard back', async () => {
+test('运行自检 writes 自检报告.txt beside the log and leaves text it could not keep where it was', async () => {
   const spots = await layout();
   const run = start('tarrowin');
+  const players = '玩家原来的文字 1016,1904,-756';
   try {
     const win = await opened(run);
-    const players = '玩家原来的文字 1016,1904,-756';
     setClipboard(players);
     const { report, text, lines, verdict } = await selfCheck(run, win, spots);
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/self-check.png`);
@@ -83,7 +83,8 @@ test('运行自检 writes 自检报告.txt beside the log and gives the clipboar
     assert.match(verdict('网页引擎'), /^\[(通过|警告)\] 网页引擎：WebKitGTK 2\.\d+\.\d+$/);
     assert.match(verdict('页面加载'), /^\[通过\] 页面加载：\d+ 毫秒$/);
     assert.match(verdict('程序通信往返'), /^\[通过\] 程序通信往返：\d+ 毫秒$/);
-    assert.equal(verdict('剪贴板往返'), '[通过] 剪贴板往返：写入、读回一致，原来的文字已放回');
+    // No clipboard manager here: the text, put back by the overlay, would go when it exits.
+    assert.equal(verdict('剪贴板往返'), '[警告] 剪贴板往返：没有测：桌面没有剪贴板管理器，放回的文字会在本程序退出时消失，不去动它');
     assert.match(verdict('窗口'), /^\[通过\] 窗口：500 × 600 像素，缩放 100%$/);
     // As the window manager keeps the window: no frame of its own, off the taskbar, on top.
     assert.ok(lines.includes('    样式：frame=0,0,0,0 wm-state=SKIP_TASKBAR,SKIP_PAGER,ABOVE rgba=1 state=0x' + /state=0x([0-9a-f]+)/.exec(text)[1]), text);
@@ -97,11 +98,11 @@ test('运行自检 writes 自检报告.txt beside the log and gives the clipboar
     assert.ok(memory && Number(memory[3]) === engine.length && Number(memory[2]) > 10, text);
     const logged = run.logLines().find((l) => l.startsWith('自检：'));
     assert.match(logged, new RegExp('^自检：(全部通过|有警告)（\\d 项通过，\\d 项警告，0 项失败），报告 = ' + report + '$'));
-    assert.equal(clipboard(), players, "the player's clipboard text is back");
   } finally {
     run.kill();
     await run.exited;
   }
+  assert.equal(clipboard(), players, "the player's text outlives the overlay");
 });
 
 test('the window line reads what the window manager made of the window, not what was asked of it', async () => {

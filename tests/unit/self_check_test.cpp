@@ -28,6 +28,7 @@ struct FakeHost : CommandHost, SelfCheckHost {
     bool corrupt_probe = false;  // reading the probe back answers a changed text
     bool restore_fails = false;  // copies after the probe fail: the clipboard is busy
     bool offer_probe = true;
+    bool no_keeper = false;  // text put back would go with this program (X11, no clipboard manager)
 
     ClipboardResult copy_to_clipboard(const std::string& v) override {
         calls.push_back("copy:" + v);
@@ -55,7 +56,7 @@ struct FakeHost : CommandHost, SelfCheckHost {
         if (read_fails) return std::unexpected(*read_fails);
         if (corrupt_probe && clip && clip->starts_with("Tarrowin"))
             return ClipboardContents{*clip + "?", {"UTF8_STRING"}};
-        ClipboardContents c{clip, {}};
+        ClipboardContents c{clip, {}, !no_keeper};
         if (clip) c.formats = {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"};
         c.formats.insert(c.formats.end(), other_formats.begin(), other_formats.end());
         return c;
@@ -295,6 +296,26 @@ TEST(SelfCheckClipboard, RoundTripPutsThePlayersClipboardBack) {
             EXPECT_EQ(host.calls.at(1), "copy:Tarrowin 自检 剪贴板测试 83005") << c.name;
         }
     }
+}
+
+// Without a clipboard manager, text put back by this program would go when it exits: another
+// program's text is left alone, while an empty clipboard can still be written and emptied.
+TEST(SelfCheckClipboard, WithoutAKeeperOnlyAnEmptyClipboardIsWritten) {
+    FakeHost text;
+    text.no_keeper = true;
+    text.clip = "1016,1904,-756";
+    const CheckResult skipped = check_clipboard(text, text, LocalTime{2026, 12, 16, 8, 30, 5});
+    EXPECT_EQ(skipped.verdict, CheckVerdict::warn);
+    EXPECT_EQ(skipped.summary, "没有测：桌面没有剪贴板管理器，放回的文字会在本程序退出时消失，不去动它");
+    EXPECT_EQ(text.calls, std::vector<std::string>{"read"});
+    EXPECT_EQ(text.clip, "1016,1904,-756");
+
+    FakeHost empty;
+    empty.no_keeper = true;
+    const CheckResult ran = check_clipboard(empty, empty, LocalTime{2026, 12, 16, 8, 30, 5});
+    EXPECT_EQ(ran.verdict, CheckVerdict::pass) << ran.summary;
+    EXPECT_EQ(empty.calls.back(), "clear");
+    EXPECT_FALSE(empty.clip.has_value());
 }
 
 // The check's own read of the clipboard words a busy clipboard as a finding, not as advice to
