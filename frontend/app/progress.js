@@ -15,10 +15,14 @@
 //   progress.unmark(key)         → removes key and its copied axes. → true when saved
 //   progress.reset()             → removes the record, empties the tracker, ends the undo.
 //                                  → true when done
-//   progress.merge(keys)         → adds the keys the record lacks (an import); when it adds any,
-//                                  the undo copy becomes exactly those. → { added } or { error }
-//   progress.undoImport()        → removes what the last merge added and nobody earned since.
-//                                  → { removed } | { none: true } | { error }
+//   progress.merge(keys, recordKey, stamp) → adds the keys the record lacks (an import; the
+//                                  current record unless recordKey names another profile's); when
+//                                  it adds any, that record's undo copy becomes exactly those,
+//                                  tagged with the import's stamp. → { added } or { error }
+//   progress.undoImport(siblings) → removes what the last merge added and nobody earned since,
+//                                  from the current record and from each sibling record the same
+//                                  import (stamp) went into. → { removed } | { none: true } | { error }
+//   progress.switched()          → another profile's record is current now: the copy tracker empties
 //   progress.hasUndo()           → whether there is an import to undo
 //   progress.axes(key)           → the Set of axes copied for key (created when absent). A copy
 //                                  that waits for the clipboard keeps the Set it got: an unmark
@@ -63,11 +67,11 @@ function parseRecord(raw) {
   return typeof data === 'object' && !Array.isArray(data) ? data : null;
 }
 
-function getCollected() {
+function getCollected(recordKey = STORAGE_KEY) {
   requireStorageKey();
   let data;
   try {
-    data = parseRecord(localStorage.getItem(STORAGE_KEY));
+    data = parseRecord(localStorage.getItem(recordKey));
   } catch (e) {
     return {}; // storage unavailable
   }
@@ -80,32 +84,32 @@ function getCollected() {
 // kept stays (the first one is the player's last readable progress gone bad, later ones are
 // nearly always the empty record's successors). Throws when storage refuses, so that nothing
 // replaces the text that could not be kept.
-function keepUnreadable() {
-  const raw = localStorage.getItem(STORAGE_KEY);
+function keepUnreadable(recordKey = STORAGE_KEY) {
+  const raw = localStorage.getItem(recordKey);
   if (raw === null || parseRecord(raw) !== null) return;
-  const aside = STORAGE_KEY + UNREADABLE_SUFFIX;
+  const aside = recordKey + UNREADABLE_SUFFIX;
   if (localStorage.getItem(aside) === null) localStorage.setItem(aside, raw);
 }
 
-function saveCollected(data) {
+function saveCollected(data, recordKey = STORAGE_KEY) {
   requireStorageKey();
-  keepUnreadable();
-  localStorage.setItem(STORAGE_KEY, JSON.stringify(data));
+  keepUnreadable(recordKey);
+  localStorage.setItem(recordKey, JSON.stringify(data));
   console.log('保存收集状态: ' + Object.keys(data).length + ' 条');
 }
 
 const progress = (() => {
   let axCopied = {}; // entry key → Set of copied axes since the page loaded; never stored
   const listeners = [];
-  const undoKey = () => STORAGE_KEY + UNDO_SUFFIX;
+  const undoKey = (recordKey = STORAGE_KEY) => recordKey + UNDO_SUFFIX;
   const tell = (kind, keys, error, record) => {
     for (const fn of listeners) fn({ kind, keys, error, record });
   };
   // The undo copy as stored, or null when there is none (or it is no undo copy).
-  const readUndo = () => {
+  const readUndo = (recordKey = STORAGE_KEY) => {
     let undo;
     try {
-      undo = JSON.parse(localStorage.getItem(undoKey()));
+      undo = JSON.parse(localStorage.getItem(undoKey(recordKey)));
     } catch (e) {
       return null;
     }
@@ -187,6 +191,12 @@ const progress = (() => {
       for (const key of keys) delete axCopied[key];
     },
 
+    // Another record became the current one (a profile switch): the copies tracked so far were
+    // made for the one before and count for nothing now.
+    switched() {
+      axCopied = {};
+    },
+
     copied(key, held, axis, needed) {
       if (axCopied[key] !== held) return false; // unmarked or reset while the copy waited
       held.add(axis);
@@ -194,18 +204,18 @@ const progress = (() => {
       return this.mark(key);
     },
 
-    merge(keys) {
+    merge(keys, recordKey = STORAGE_KEY, stamp = undefined) {
       const r = change('merge', keys, () => {
-        const data = getCollected();
+        const data = getCollected(recordKey);
         const added = [...new Set(keys)].filter((key) => data[key] !== true);
         if (!added.length) return added; // nothing new: the last import's undo stays
-        const lastUndo = localStorage.getItem(undoKey());
-        localStorage.setItem(undoKey(), JSON.stringify({ before: data, added }));
+        const lastUndo = localStorage.getItem(undoKey(recordKey));
+        localStorage.setItem(undoKey(recordKey), JSON.stringify(stamp === undefined ? { before: data, added } : { before: data, added, import: stamp }));
         try {
-          saveCollected(Object.assign(data, Object.fromEntries(added.map((key) => [key, true]))));
+          saveCollected(Object.assign(data, Object.fromEntries(added.map((key) => [key, true]))), recordKey);
         } catch (e) { // the record is as it was, and so is the undo copy
-          if (lastUndo === null) localStorage.removeItem(undoKey());
-          else localStorage.setItem(undoKey(), lastUndo);
+          if (lastUndo === null) localStorage.removeItem(undoKey(recordKey));
+          else localStorage.setItem(undoKey(recordKey), lastUndo);
           throw e;
         }
         return added;
@@ -213,22 +223,33 @@ const progress = (() => {
       return r.error ? r : { added: r.result };
     },
 
-    undoImport() {
+    // The current record's last import, and the same import's part in each of `siblings` (the
+    // other records it went into, by storage key): one import is taken back whole.
+    undoImport(siblings = []) {
       requireStorageKey();
       const undo = readUndo();
       if (!undo) return { none: true };
-      const before = undo.before && typeof undo.before === 'object' ? undo.before : {};
-      const r = change('undo', undo.added.slice(), () => {
-        const data = getCollected();
-        let removed = 0;
-        for (const key of undo.added) {
-          if (before[key] === true || data[key] !== true) continue;
-          delete data[key];
-          delete axCopied[key];
-          removed++;
+      const parts = [[STORAGE_KEY, undo]];
+      if (undo.import !== undefined) {
+        for (const key of siblings) {
+          const other = key === STORAGE_KEY ? null : readUndo(key);
+          if (other && other.import === undo.import) parts.push([key, other]);
         }
-        saveCollected(data);
-        localStorage.removeItem(undoKey());
+      }
+      const r = change('undo', undo.added.slice(), () => {
+        let removed = 0;
+        for (const [recordKey, part] of parts) {
+          const before = part.before && typeof part.before === 'object' ? part.before : {};
+          const data = getCollected(recordKey);
+          for (const key of part.added) {
+            if (before[key] === true || data[key] !== true) continue;
+            delete data[key];
+            if (recordKey === STORAGE_KEY) delete axCopied[key];
+            removed++;
+          }
+          saveCollected(data, recordKey);
+          localStorage.removeItem(undoKey(recordKey));
+        }
         return removed;
       });
       return r.error ? r : { removed: r.result };

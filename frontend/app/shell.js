@@ -54,9 +54,11 @@ function fixStartupValues(version, portable) {
   if (version) APP_VERSION = String(version);
   IS_PORTABLE = portable;
   if (IS_PORTABLE) {
-    STORAGE_KEY += PORTABLE_SUFFIX;
+    COPY_RECORD_KEY += PORTABLE_SUFFIX;
+    PROFILES_KEY += PORTABLE_SUFFIX;
     UI_SCALE_KEY += PORTABLE_SUFFIX;
   }
+  STORAGE_KEY = startingProfileRecord();
   storageKeyIsFixed = true;
   resolveStorageKey();
 }
@@ -80,4 +82,5 @@ async function init() {
   renderMapTabs();
   renderRouteTabs();
   renderList();
+  showProfileControl();
 }

@@ -6,7 +6,10 @@ let APP_VERSION = '__TARROWIN_VERSION__'; // the build writes the program's vers
 let IS_PORTABLE = false;
 const PROGRESS_KEY = 'chest_collected'; // the normal copy's progress record
 const PORTABLE_SUFFIX = '_portable'; // what a portable copy adds to its storage keys
-let STORAGE_KEY = PROGRESS_KEY; // this copy's progress record
+let COPY_RECORD_KEY = PROGRESS_KEY; // this copy's first profile's record, where it always was
+let STORAGE_KEY = PROGRESS_KEY; // the current profile's progress record (profiles.js)
+const PROFILES_RECORD = 'chest_profiles'; // the normal copy's profiles: their names and which one is current
+let PROFILES_KEY = PROFILES_RECORD; // this copy's
 let UI_SCALE_KEY = 'ui_scale'; // where older versions kept the scale; only ever removed
 
 // The progress record's key depends on the host's portable answer. Until start-up has fixed

@@ -10,6 +10,7 @@ function onStorageChange(event) {
   if (event.storageArea !== localStorage) return;
   const key = event.key; // null: the other window cleared the whole storage
   if (key === null && storageKeyIsFixed) progress.follow(null, null);
+  if ((key === null || key === PROFILES_KEY) && storageKeyIsFixed) followProfiles(); // a switch draws the other record
   if (key === null || key === CORRECTIONS_KEY) {
     reloadCorrections(); // redraws the tabs and the list when start-up has drawn them
   } else if (key === STORAGE_KEY && storageKeyIsFixed) {

@@ -1,5 +1,6 @@
 // Where the shipped page puts its controls at 500 × 600, measured in Chromium with the same page
 // and fonts; the controls are large enough for the small layout differences between engines.
+import assert from 'node:assert/strict';
 import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
@@ -49,3 +50,33 @@ export async function layout() {
   await close();
   return spots;
 }
+
+// Where the controls and the dots of 昆仑虚/路线一 lie at 500 × 600, measured in Chromium with the
+// same page and fonts: the view button, the first card's box, and three dots that no other dot
+// covers (#1, which the test finishes, and two after it), and the 存档 control.
+export async function routeMapLayout() {
+  const { page, close } = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  const centre = async (sel) => {
+    const b = await page.locator(sel).first().boundingBox();
+    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
+  };
+  const spots = { view: await centre('#btnView'), check1: await centre('.chest-item >> nth=0 >> .chest-check'), profile: await centre('#btnProfile'),
+    x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0') };
+  spots.tick1 = spots.check1.map((v, i) => v + (i ? 3 : -5)); // inside the box, left of its tick
+  await page.click('#btnView');
+  const dots = await page.evaluate(() => [...document.querySelectorAll('.map-dot')].map((c) => {
+    const b = c.getBoundingClientRect(), at = [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];
+    return { i: Number(c.dataset.idx), at, free: document.elementFromPoint(...at) === c, fill: c.getAttribute('fill') };
+  }));
+  await close();
+  const free = dots.filter((d) => d.free && d.i > 2 && d.fill === '#f0c15b');
+  assert.ok(dots[0].free && free.length >= 2, 'uncovered dots');
+  return { ...spots, first: dots[0], others: free.slice(0, 2) };
+}
+
+// Whether a pixel read off the screen is within tol of a colour "#rrggbb" in every channel.
+export const near = (rgb, hex, tol) => {
+  const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  return rgb.every((c, i) => Math.abs(c - want[i]) <= tol);
+};

@@ -5,38 +5,13 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, freshHome, until, clipboard, setClipboard, screenPixel, click, sleep, x, tryX } from './xhost.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
+import { routeMapLayout, near } from './layout.mjs';
 
 after(closeBrowser);
 
-// Where the controls and the dots of 昆仑虚/路线一 lie at 500 × 600, measured in Chromium with the
-// same page and fonts: the view button, the first card's box, and three dots that no other dot
-// covers (#1, which the test finishes, and two after it).
-async function mapLayout() {
-  const { page, close } = await openPage();
-  await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
-  const centre = async (sel) => {
-    const b = await page.locator(sel).first().boundingBox();
-    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
-  };
-  const spots = { view: await centre('#btnView'), check1: await centre('.chest-item >> nth=0 >> .chest-check') };
-  await page.click('#btnView');
-  const dots = await page.evaluate(() => [...document.querySelectorAll('.map-dot')].map((c) => {
-    const b = c.getBoundingClientRect(), at = [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];
-    return { i: Number(c.dataset.idx), at, free: document.elementFromPoint(...at) === c, fill: c.getAttribute('fill') };
-  }));
-  await close();
-  const free = dots.filter((d) => d.free && d.i > 2 && d.fill === '#f0c15b');
-  assert.ok(dots[0].free && free.length >= 2, 'uncovered dots');
-  return { ...spots, first: dots[0], others: free.slice(0, 2) };
-}
-
-const near = (rgb, hex, tol) => {
-  const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-  return rgb.every((c, i) => Math.abs(c - want[i]) <= tol);
-};
 
 test('the route map in the real window: drawn, dimmed, a click back to the card, remembered', async () => {
-  const spots = await mapLayout();
+  const spots = await routeMapLayout();
   const home = freshHome();
   const run = start('tarrowin', { home });
   try {

@@ -43,7 +43,8 @@ test('export: both records as stored, in a named, versioned file saved through t
   const today = await page.evaluate(() => { const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-'); });
   assert.equal(name, `tarrowin-进度-${today}.json`);
   const doc = JSON.parse(text);
-  assert.deepEqual(Object.keys(doc), ['format', 'version', 'exported', 'program', 'records']);
+  assert.deepEqual(Object.keys(doc), ['format', 'version', 'exported', 'program', 'records', 'profiles']);
+  assert.deepEqual(doc.profiles, { chest_collected: '默认', chest_collected_portable: '默认' });
   assert.equal(doc.format, 'tarrowin-progress');
   assert.equal(doc.version, 1);
   assert.equal(doc.program, '1.1.0');
@@ -78,7 +79,6 @@ test('export: a missing or unreadable record goes out as null; cancel, failure a
 test('import refuses a bad file with its reason and changes nothing', async () => {
   const good = { chest_collected: { '昆仑虚_路线一_5': true } };
   const cases = [
-    ['x'.repeat(1024 * 1024 + 1), '文件有 1048577 字节，进度文件不会超过 1 MiB'],
     ['{"format": "tarrowin-progress",', '没有导入：文件不是 JSON 文本，无法读取'],
     ['', '没有导入：文件不是 JSON 文本，无法读取'],
     ['[1, 2]', '没有导入：不是 Tarrowin 进度文件（缺少 "format": "tarrowin-progress"）'],
@@ -99,6 +99,8 @@ test('import refuses a bad file with its reason and changes nothing', async () =
     [backup({ chest_collected: good.chest_collected, chest_collected_portable: { '南海_图鉴_1': null } }), '没有导入：记录 "chest_collected_portable" 中 "南海_图鉴_1" 的值是 null，只能是 true'],
   ];
   const { page, close } = await ready({ storage: { chest_collected: JSON.stringify(NORMAL) } });
+  const cap = await page.evaluate(() => backupMaxBytes());
+  cases.unshift([' '.repeat(cap + 1), `文件有 ${cap + 1} 字节，进度文件不会超过 ${cap} 字节`]);
   const was = await storage(page);
   for (const [text, reason] of cases) {
     await page.evaluate(() => { document.getElementById('backupMsg').textContent = ''; });
@@ -230,8 +232,9 @@ test('filled to every bound, the largest export the page writes is taken back wh
   assert.equal(said, `已导出到 /tmp/p.json；另有 ${2 * left} 条无法导入的记录没有写入`);
   assert.deepEqual(written.slice(0, kept.length), kept, 'every mark an import keeps, then others while they fit');
   assert.deepEqual(doc.unreadable, { chest_collected_unreadable: aside, chest_collected_portable_unreadable: aside });
-  // The page reckons the largest file it can write, and this one comes close to it.
-  const size = Buffer.byteLength(text), largest = await page.evaluate(() => largestBackupBytes());
+  // The page reckons the largest file it can write, and this one (of one profile in each copy)
+  // comes close to it; every profile more adds as much again.
+  const size = Buffer.byteLength(text), largest = await page.evaluate(() => largestBackupBytes(1));
   assert.ok(size <= largest && size > 0.97 * largest, `${size} bytes of at most ${largest}`);
   await close();
 
@@ -241,10 +244,14 @@ test('filled to every bound, the largest export the page writes is taken back wh
   assert.equal(bad, false, imported);
   assert.match(imported, new RegExp(`^导入 ${kept.length} 条，新增 ${kept.length} 条（其中 ${kept.length - 1533} 条不在目录中，已保留）；${written.length - kept.length} 条没有导入：`));
   assert.equal(Object.keys(await record(fresh.page)).length, kept.length);
-  // One byte more than the largest export is refused, with the bound in its words.
+  // One byte more than the largest export (every profile of both copies full) is refused, with
+  // the bound in its words.
+  const cap = await fresh.page.evaluate(() => [backupMaxBytes(), largestBackupBytes(), largestBackupBytes(1)]);
+  assert.equal(cap[0], cap[1]);
+  assert.ok(cap[1] > 9 * cap[2], cap.join(' '));
   await fresh.page.evaluate(() => { document.getElementById('backupMsg').textContent = ''; });
-  await importFile(fresh.page, ' '.repeat(1024 * 1024 + 1));
-  assert.deepEqual(await message(fresh.page), ['文件有 1048577 字节，进度文件不会超过 1 MiB', true]);
+  await importFile(fresh.page, ' '.repeat(cap[0] + 1));
+  assert.deepEqual(await message(fresh.page), [`文件有 ${cap[0] + 1} 字节，进度文件不会超过 ${cap[0]} 字节`, true]);
   await fresh.close();
 });
 

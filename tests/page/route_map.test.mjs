@@ -107,7 +107,7 @@ test('the map: one dot per spot where its coordinates say, in its type colour, f
   await page.waitForFunction(() => !document.querySelector('.map-dot.done'));
   await check(new Set(), 0);
   // So does an import (About dialog): the points it adds count as finished last.
-  await page.evaluate(() => mergeImported({ chest_collected: { '昆仑虚_路线四_5': true, '昆仑虚_路线四_9': true } }));
+  await page.evaluate(() => mergeImported({ records: { chest_collected: { '昆仑虚_路线四_5': true, '昆仑虚_路线四_9': true } }, names: null }));
   await check(new Set([5, 9]), 10);
   await close();
 });
