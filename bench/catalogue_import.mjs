@@ -111,7 +111,7 @@ const listTimes = () => page.evaluate(async () => {
     tick: median(times[k].ticks), tab: median(times[k].clicks) }));
 });
 
-await page.click('.btn-about');
+await page.click('.btn-data');
 // The import as the player makes it: from the file picked to the message shown; then the check
 // (readCatalogueFile) and the taking in (takeCatalogueFile: storage, catalogue, tabs and list)
 // alone, from an empty store each round.

@@ -304,7 +304,7 @@ function hasUndoCopy() {
   return storageKeyIsFixed && progress.hasUndo();
 }
 
-// The About dialog's backup section: three controls and the line that reports on them.
+// The 数据 dialog's backup section: three controls and the line that reports on them.
 function backupSection() {
   const box = document.createElement('div');
   box.className = 'backup';
@@ -340,7 +340,7 @@ function sizeText(bytes) {
   return bytes % (1024 * 1024) ? `${bytes} 字节` : `${bytes / (1024 * 1024)} MiB`;
 }
 
-// The About dialog's pair of file buttons, shared by the progress backup and the catalogue data:
+// The 数据 dialog's pair of file buttons, shared by the progress backup and the catalogue data:
 // export writes fileText() (a text, or { text, note } with a note for the player) through the
 // host's save dialog; import lets the player pick a file, refuses one over maxBytes (a number, or
 // a function that reckons it), and hands its text to take.

@@ -10,7 +10,7 @@ const CORRECTIONS_UNDO_KEY = 'catalogue_corrections_before_import';
 const CATALOGUE_FORMAT = 'tarrowin-catalogue';
 const CATALOGUE_VERSION = 1; // a file of a newer version is refused, never half read
 const CATALOGUE_MAX_BYTES = 1024 * 1024; // a full catalogue of 1,533 points is some 200 KB
-// Where the built-in coordinates come from, said up front in the About dialog.
+// Where the built-in coordinates come from, said up front in the 数据 dialog.
 const CATALOGUE_NOTE = '来自游戏实测的只有少数点：昆仑虚路线一开头几个点、标着“新增”的点和几个示例点。' +
   '其余坐标、备注和获取方式都是待校正的占位数据。发现不对时，把鼠标移到卡片上，点右下角的 ✎（校正坐标）改正；' +
   '别的玩家分享的目录数据文件用“导入目录数据”载入。校正只改坐标和备注，已完成的标记不会变。';
@@ -530,7 +530,7 @@ function undoCatalogueImport() {
   return '已撤销上次目录导入';
 }
 
-// The About dialog's data section: where the coordinates come from, and the controls that share
+// The 数据 dialog's catalogue section: where the coordinates come from, and the controls that share
 // and load catalogue data.
 function catalogueSection() {
   const box = document.createElement('div');

@@ -20,7 +20,7 @@ function onStorageChange(event) {
   showUndoState();
 }
 
-// The About dialog's undo buttons, while it is open: whether there is an import to undo.
+// The 数据 dialog's undo buttons, while it is open: whether there is an import to undo.
 function showUndoState() {
   const undo = document.getElementById('btnUndoImport');
   if (undo && storageKeyIsFixed) undo.disabled = !progress.hasUndo();

@@ -66,7 +66,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
     const win = await run.window();
     await until('page loaded', () => run.logText().includes('页面加载完成'));
     await finishFirstPoint(win, spots);
-    click(win, ...spots.about);
+    click(win, ...spots.data);
     await sleep(500);
 
     // Accepted as offered: the suggested name, in the home folder (no documents folder here).
@@ -114,7 +114,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
     });
     await sleep(500);
     assert.ok(!greenish(screenPixel(win, spots.check1)), 'the profile is gone: nothing done');
-    click(win, ...spots.about);
+    click(win, ...spots.data);
     await sleep(500);
     click(win, ...spots.importProgress);
     await fileDialog(win, 'Tarrowin - 选择文件');

@@ -46,11 +46,11 @@ async function copyX(win, spots, want) {
   });
 }
 
-// Opens the About dialog and scrolls its card to the data section.
+// Opens the 数据 dialog and scrolls its card to the catalogue section (should it not fit).
 async function openDataSection(win, spots) {
-  click(win, ...spots.about);
+  click(win, ...spots.data);
   await sleep(500);
-  x('xdotool', 'mousemove', '--window', win, String(spots.aboutBox[0]), String(spots.aboutBox[1]));
+  x('xdotool', 'mousemove', '--window', win, String(spots.dataBox[0]), String(spots.dataBox[1]));
   for (let i = 0; i < 12; i++) x('xdotool', 'click', '5');
   await sleep(500);
 }

@@ -5,8 +5,8 @@ import { openPage } from '../page/harness.mjs';
 
 // The first card's X and Y segments and its box (inside it, left of the tick drawn at its
 // centre) and its edit control, the title-bar controls, the click-through mark as it shows, and
-// the About dialog's first link, backup and catalogue data controls and its self-check button, as window
-// coordinates.
+// the About dialog's first link and its self-check button, the 数据 dialog's backup and catalogue
+// data controls, as window coordinates.
 export async function layout() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
@@ -25,6 +25,7 @@ export async function layout() {
     title: await centre('.app-title'),
     reset: await centre('.btn-reset'),
     about: await centre('.btn-about'),
+    data: await centre('.btn-data'),
   };
   // The first card's edit control, which shows while the pointer is over the card.
   await page.hover('.chest-item >> nth=0');
@@ -32,18 +33,21 @@ export async function layout() {
   await page.evaluate(() => showClickThrough(true));
   spots.mark = await centre('#clickThroughMark');
   await page.evaluate(() => showClickThrough(false));
-  // Inside the About dialog: the backup controls, and a point of the shade around the dialog
-  // (a click there closes it).
+  // Inside the About dialog: the self-check and the first link.
   await page.click('.btn-about');
+  spots.selfCheck = await centre('#btnSelfCheck');
+  spots.aboutLink = await centre('.about-link');
+  await page.keyboard.press('Escape');
+  // Inside the 数据 dialog: the backup and catalogue data controls, and a point of the shade
+  // around the dialog (a click there closes it).
+  await page.click('.btn-data');
   spots.exportProgress = await centre('#btnExport');
   spots.importProgress = await centre('#btnImport');
   spots.undoImport = await centre('#btnUndoImport');
-  spots.selfCheck = await centre('#btnSelfCheck');
-  spots.aboutLink = await centre('.about-link');
-  // The data section lies below the card's fold: scrolled to the card's end (the wheel does
-  // that in the real window), as the card is as high as the window lets it be in both engines.
+  // Should the card be taller than the window (it scrolls then), the catalogue section is read
+  // scrolled to the card's end, as the wheel leaves it in the real window.
   await page.evaluate(() => { const box = document.getElementById('btnExportFixes').closest('.backup').parentElement; box.scrollTop = box.scrollHeight; });
-  spots.aboutBox = await centre('.backup.catalogue-data');
+  spots.dataBox = await centre('.backup.catalogue-data');
   spots.exportFixes = await centre('#btnExportFixes');
   spots.importCatalogue = await centre('#btnImportCatalogue');
   spots.outsideAbout = [spots.reset[0], spots.reset[1]];

@@ -1,4 +1,4 @@
-// Progress backup in the About dialog: the exported file, every refused file, merging, undoing
+// Progress backup in the 数据 dialog: the exported file, every refused file, merging, undoing
 // the last import, and the portable copy's own record; in headless Chromium with the fake bridge.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,7 +12,7 @@ const PORTABLE = { '南海_图鉴_5': true };
 async function ready(opts) {
   const o = await openPage(opts);
   await o.page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
-  await o.page.click('.btn-about');
+  await o.page.click('.btn-data');
   return o;
 }
 const message = (page) => page.$eval('#backupMsg', (m) => [m.textContent, m.classList.contains('bad')]);

@@ -29,7 +29,7 @@ async function openRoute(page, map, route) {
   if (route) await page.click(`#routeTabs .route-tab[data-route="${route}"]`);
 }
 async function importCatalogue(page, text, name = 'c.json') {
-  if (!(await page.$('#btnImportCatalogue'))) await page.click('.btn-about');
+  if (!(await page.$('#btnImportCatalogue'))) await page.click('.btn-data');
   await page.evaluate(() => { document.getElementById('catalogueMsg').textContent = ''; });
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btnImportCatalogue')]);
   await chooser.setFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
@@ -183,7 +183,7 @@ test('appended points and a new route and map: cards, tabs, counts and done mark
   assert.deepEqual(await segTexts(page, 1), ['X:5', 'Y:6', 'Z:-7']);
 
   // Undo: the built-in catalogue is back, the new tabs go, and every mark stays stored.
-  await page.click('.btn-about');
+  await page.click('.btn-data');
   await page.click('#btnUndoCatalogue');
   assert.equal(await page.$eval('#catalogueMsg', (m) => m.textContent), '已撤销上次目录导入');
   assert.equal(await page.$eval('#btnUndoCatalogue', (b) => b.disabled), true);
@@ -247,7 +247,7 @@ test('exported corrections and progress load into an empty profile: the same cat
     { newPoints: { '新地图': [[1, 1]] } }));
   await page.mouse.click(250, 10);
   await page.evaluate(() => { toggleCollect('昆仑虚_路线一_29', true); toggleCollect('昆仑虚_路线一_2', true); });
-  await page.click('.btn-about');
+  await page.click('.btn-data');
   await page.click('#btnExportFixes');
   await page.click('#btnExport');
   await page.waitForFunction(() => window.__calls.filter((c) => c[0] === 'save_file').length === 2);

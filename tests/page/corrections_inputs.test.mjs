@@ -30,16 +30,16 @@ async function openRoute(page, map, route) {
   await page.click(`#mapTabs .route-tab[data-map="${map}"]`);
   if (route) await page.click(`#routeTabs .route-tab[data-route="${route}"]`);
 }
-// Loads a catalogue file through the About dialog (left open) → [message, whether it is bad].
+// Loads a catalogue file through the 数据 dialog (left open) → [message, whether it is bad].
 async function importCatalogue(page, text) {
-  if (!(await page.$('#btnImportCatalogue'))) await page.click('.btn-about');
+  if (!(await page.$('#btnImportCatalogue'))) await page.click('.btn-data');
   await page.evaluate(() => { document.getElementById('catalogueMsg').textContent = ''; });
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btnImportCatalogue')]);
   await chooser.setFiles({ name: 'c.json', mimeType: 'application/json', buffer: Buffer.from(text) });
   await page.waitForFunction(() => document.getElementById('catalogueMsg').textContent !== '');
   return page.$eval('#catalogueMsg', (m) => [m.textContent, m.classList.contains('bad')]);
 }
-const closeAbout = (page) => page.mouse.click(250, 10);
+const closeDialog = (page) => page.mouse.click(250, 10);
 const file = (maps, extra = {}) => JSON.stringify({ format: 'tarrowin-catalogue', version: 1, program: '1.1.0', exported: '2026-12-16T08:00:00.000Z', maps, ...extra });
 const chest = (x, y, desc = '新发现') => ({ x, y, type: '宝箱', desc });
 // n points appended to a route of `from` built-in points, or a new route (from 0).
@@ -102,7 +102,7 @@ test('maps, routes and types named like the script\'s built-ins are ordinary nam
     '沧州': { 'constructor': { length: 2, entries: { 0: { x: 5, y: 6, type: 'constructor', desc: '' }, 1: { x: 7, y: 8, type: 'hasOwnProperty+说英雄卡', desc: '' } } } },
   }, { newPoints: { 'constructor': [[1, 2]] } })), ['已导入：校正 0 个点，新增 4 个点', false]);
   assert.equal(await builtins(), clean, 'an import wrote onto a built-in');
-  await closeAbout(page);
+  await closeDialog(page);
   const shown = async () => {
     assert.deepEqual(await tabs(page, 'mapTabs'), ['昆仑虚', '汴京', '沧州', '长生观', '天羲遗城', '北山岛', '南海', 'constructor', 'toString']);
     assert.equal(await page.$eval('#mapTabs .route-tab[data-map="constructor"]', (t) => t.dataset.count), '0/1');
@@ -182,7 +182,7 @@ test('a route holds at most 200 points, a map 20 routes, the catalogue 20 maps: 
   assert.deepEqual(await importCatalogue(page, file({ '沧州': { '路线一': appended(200, 1) } })), ['没有导入：沧州/路线一 有 201 个点，一条路线最多 200 个点', true]);
   assert.deepEqual(await importCatalogue(page, file(maps(13))), ['已导入：校正 0 个点，新增 13 个点', false]);
   assert.deepEqual(await importCatalogue(page, file({ '图九十': { '路线一': appended(0, 1) } })), ['没有导入：目录有 21 张地图，最多 20 张', true]);
-  await closeAbout(page);
+  await closeDialog(page);
   await openRoute(page, '沧州');
   assert.equal(await page.locator('.chest-item').count(), 200);
   assert.equal(await page.locator('#mapTabs .route-tab').count(), 20);
@@ -199,7 +199,7 @@ test('an import that changes nothing keeps the last import\'s undo', async () =>
   assert.equal(await page.$eval('#btnUndoCatalogue', (b) => b.disabled), false);
   await page.click('#btnUndoCatalogue');
   assert.equal(await page.$eval('#catalogueMsg', (m) => m.textContent), '已撤销上次目录导入');
-  await closeAbout(page);
+  await closeDialog(page);
   await openRoute(page, '沧州');
   assert.equal(await page.locator('.chest-item').count(), 20, 'the first import was taken back');
   await close();
@@ -230,7 +230,7 @@ test('a coordinate copied before its point was corrected does not count toward c
   await openRoute(page, '沧州');
   await seg(page, 1, 'X').click();
   assert.deepEqual(await importCatalogue(page, file({ '沧州': { '路线一': { length: 20, entries: { 0: chest(301, 702, '桥下') } } } })), ['已导入：校正 1 个点，新增 0 个点', false]);
-  await closeAbout(page);
+  await closeDialog(page);
   await seg(page, 1, 'Y').click();
   assert.equal(await isDone(page, 1), false, 'the X copied before the import counted');
   await close();
@@ -287,7 +287,7 @@ test('an import builds on the corrections as stored, not on what an older window
   assert.deepEqual(await importCatalogue(third, file({ '沧州': { '路线一': { length: 22, entries: { 20: chest(700, 700, '丙') } } } })),
     ['已导入：校正 1 个点，新增 0 个点', false]);
   assert.deepEqual(Object.keys(JSON.parse((await storage(third)).catalogue_corrections).maps['沧州']['路线一']), ['20', '21']);
-  await closeAbout(third);
+  await closeDialog(third);
   await openRoute(third, '沧州');
   assert.equal(await third.locator('.chest-item').count(), 22);
   assert.deepEqual(await segTexts(third, 21), ['X:700', 'Y:700']);

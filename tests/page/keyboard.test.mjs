@@ -112,6 +112,27 @@ test('every control has a name: boxes "#N 完成", the cross "关闭", title-bar
   await close();
 });
 
+// About holds the product and its credits with the self-check; what the player keeps and carries
+// (progress backups and catalogue data) is in the 数据 dialog, which gives the focus back to its button.
+test('数据 holds the backups and the catalogue data, About does not; each gives the focus back to its button', async () => {
+  const { page, close } = await ready();
+  await page.click('.btn-about');
+  assert.equal(await page.locator('.about-overlay #btnExport, .about-overlay #btnImportCatalogue').count(), 0);
+  assert.equal(await page.locator('.about-overlay #btnSelfCheck').count(), 1);
+  await press(page, 'Escape');
+  await page.focus('.btn-data');
+  await press(page, 'Enter');
+  const dialog = page.getByRole('dialog', { name: '数据' });
+  await dialog.waitFor();
+  assert.deepEqual(await dialog.locator('button').evaluateAll((bs) => bs.map((b) => b.textContent)),
+    ['×', '导出进度', '导入进度', '撤销导入', '导出校正', '导入目录数据', '撤销目录导入']);
+  assert.match(await dialog.innerText(), /当前存档：默认/);
+  assert.deepEqual(await focused(page), ['about', '关闭']);
+  await press(page, 'Escape');
+  assert.deepEqual(await focused(page), ['title', '数据']);
+  await close();
+});
+
 const activeId = (page) => page.evaluate(() => document.activeElement.id);
 
 test('Enter or Space on 地图/列表 and 隐藏已完成 keeps the focus on the control', async () => {

@@ -175,7 +175,7 @@ test('a deletion the page closed on is finished at the next start', async () => 
 
 const backup = (records, extra = {}) => JSON.stringify({ format: 'tarrowin-progress', version: 1, exported: '2026-12-17T08:00:00.000Z', program: '1.2.0', records, ...extra });
 async function importFile(page, text) {
-  await page.click('.btn-about');
+  await page.click('.btn-data');
   await page.evaluate(() => { document.getElementById('backupMsg').textContent = ''; });
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btnImport')]);
   await chooser.setFiles({ name: 'p.json', mimeType: 'application/json', buffer: Buffer.from(text) });
@@ -193,7 +193,7 @@ test('backups: every profile with its name out; in by name (made when missing, o
       chest_profiles: JSON.stringify({ list: [{ id: 0, name: '默认' }, { id: 1, name: '小号' }], current: 0, next: 2 }),
     },
   });
-  await page.click('.btn-about');
+  await page.click('.btn-data');
   await page.click('#btnExport');
   await page.waitForFunction(() => window.__calls.some((c) => c[0] === 'save_file'));
   const doc = JSON.parse((await page.evaluate(() => window.__calls.find((c) => c[0] === 'save_file')))[1].text);
@@ -216,7 +216,7 @@ test('backups: every profile with its name out; in by name (made when missing, o
   assert.deepEqual(JSON.parse(s.chest_profiles).list.map((p) => p.name), ['默认', '小号', '三号']);
   assert.equal(await control(page), '存档：默认', 'an import does not switch');
 
-  await page.click('.btn-about');
+  await page.click('.btn-data');
   await page.click('#btnUndoImport');
   assert.equal(await page.$eval('#backupMsg', (m) => m.textContent), '已撤销上次导入，移除 3 条');
   await page.keyboard.press('Escape');

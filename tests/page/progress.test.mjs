@@ -18,9 +18,9 @@ const box = (page, n) => card(page, n).locator('.chest-check');
 const record = (page, key = 'chest_collected') => page.evaluate((k) => JSON.parse(localStorage.getItem(k) || 'null'), key);
 const backup = (records, extra = {}) => JSON.stringify({ format: 'tarrowin-progress', version: 1, exported: '2026-12-15T08:00:00.000Z', program: '1.1.0', records, ...extra });
 
-// The About dialog's backup section: import a file, undo, read the report line.
+// The 数据 dialog's backup section: import a file, undo, read the report line.
 async function openBackup(page) {
-  if (!(await page.locator('#backupMsg').count())) await page.click('.btn-about');
+  if (!(await page.locator('#backupMsg').count())) await page.click('.btn-data');
 }
 async function importFile(page, text) {
   await openBackup(page);
@@ -36,7 +36,7 @@ async function undo(page) {
   await page.click('#btnUndoImport');
   return page.$eval('#backupMsg', (m) => m.textContent);
 }
-const closeAbout = (page) => page.keyboard.press('Escape');
+const closeDialog = (page) => page.keyboard.press('Escape');
 
 test('undo takes back only what the import added and nobody earned since', async () => {
   // #6 and #7 of 昆仑虚/路线一 come from the file; then the player does this to #6 (#7 stays untouched).
@@ -62,12 +62,12 @@ test('undo takes back only what the import added and nobody earned since', async
     const { page, close } = await ready();
     assert.deepEqual(await importFile(page, backup({ chest_collected: { '昆仑虚_路线一_5': true, '昆仑虚_路线一_6': true } })),
       ['导入 2 条，新增 2 条', false], name);
-    await closeAbout(page);
+    await closeDialog(page);
     await earn(page);
     assert.equal(await isDone(page, 6), true, name);
     assert.equal(await undo(page), said, name);
     assert.deepEqual(await record(page), left, name);
-    await closeAbout(page);
+    await closeDialog(page);
     assert.equal(await isDone(page, 6), true, name + ': #6 was earned after the import');
     assert.equal(await isDone(page, 7), false, name + ': #7 came only from the file');
     await close();

@@ -56,8 +56,8 @@ test("another window's ticks, unticks, reset and imports show here: marks, count
   await shows(a, doneCards, ['#3', '#4'], 'X and Y copied anew');
 
   // The undo buttons in this window's About dialog follow the other window's imports and undos.
-  await a.click('.btn-about');
-  await b.click('.btn-about');
+  await a.click('.btn-data');
+  await b.click('.btn-data');
   assert.equal(await disabled(a, 'btnUndoImport'), true);
   await chooseFile(b, '#btnImport', progressFile(['昆仑虚_路线一_9', '昆仑虚_路线一_10']));
   await shows(a, () => disabled(a, 'btnUndoImport'), false, 'an import there can be undone here');
