@@ -160,7 +160,7 @@ test('appended points and a new route and map: cards, tabs, counts and done mark
     '新海域': { '浅滩': { length: 1, entries: { 0: { x: 5, y: 6, z: -7, type: '沧海寻珠', desc: '无' } } } },
   }, { newPoints: { '沧州': [[510, 610]] } }));
   assert.deepEqual(msg, ['已导入：校正 1 个点，新增 5 个点', false]);
-  await page.click('.about-link'); // a click inside the box keeps it; the shade closes it
+  await page.click('#catalogueMsg'); // a click inside the box keeps it; the shade closes it
   await page.mouse.click(250, 10);
   assert.equal(await page.locator('#mapTabs .route-tab').evaluateAll((ts) => ts.map((t) => t.dataset.map + ' ' + t.dataset.count).join('|')),
     '昆仑虚 0/465|汴京 0/101|沧州 2/54|长生观 0/338|天羲遗城 0/211|北山岛 0/125|南海 0/243|新海域 0/1');
