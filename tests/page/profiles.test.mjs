@@ -237,3 +237,23 @@ test('backups: every profile with its name out; in by name (made when missing, o
   assert.deepEqual(errors, []);
   await close();
 });
+
+test('a second window on the same storage follows a switch and a new profile', async () => {
+  const a = await openPage({ ownContext: true, storage: { chest_collected: JSON.stringify(FIRST) } });
+  const b = await openPage({ sameStorageAs: a });
+  for (const o of [a, b]) await o.page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
+  await menuAction(a.page, '新建存档');
+  await typeName(a.page, '小号');
+  await b.page.waitForFunction(() => document.getElementById('btnProfile').textContent === '存档：小号');
+  assert.deepEqual(await doneCards(b.page), []);
+  // A tick in the second window goes into the profile both now show.
+  await b.page.locator('#chestList .chest-item').nth(3).locator('.chest-check').click();
+  assert.deepEqual(JSON.parse((await storage(a.page)).chest_collected_profile_1), { '昆仑虚_路线一_3': true });
+  await a.page.waitForFunction(() => document.querySelector('.chest-item[data-key="昆仑虚_路线一_3"]').classList.contains('collected'));
+  await menuAction(b.page, '默认');
+  await a.page.waitForFunction(() => document.getElementById('btnProfile').textContent === '存档：默认');
+  assert.deepEqual(await doneCards(a.page), Object.keys(FIRST));
+  assert.deepEqual([...a.errors, ...b.errors], []);
+  await b.close();
+  await a.close();
+});
