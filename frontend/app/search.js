@@ -106,7 +106,7 @@ function searchText(words) {
   searchWord(index, words[0], worst);
   for (const word of words.slice(1)) {
     searchWord(index, word, field);
-    for (let k = 0; k < index.size; k++) worst[k] = field[k] < 0 ? -1 : Math.max(worst[k], field[k]);
+    for (let k = 0; k < index.size; k++) if (worst[k] >= 0) worst[k] = field[k] < 0 ? -1 : Math.max(worst[k], field[k]);
   }
   // Six ranks (part × place), each filled in catalogue order up to the limit.
   const ranks = Array.from({ length: 6 }, () => []);
