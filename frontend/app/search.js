@@ -42,7 +42,7 @@ function searchFold(s) {
 }
 
 // Characters the index's text uses as boundaries never come from the catalogue's texts.
-const searchClean = (v) => (v === undefined || v === null ? '' : String(v).replace(/[\n\u0001]/g, ' '));
+const searchClean = (v) => (v === undefined || v === null ? '' : String(v).replaceAll(POINT_END, ' ').replaceAll(NOTE_END, ' '));
 
 function searchPart(e) {
   const note = searchClean(e.desc).trim();
