@@ -81,7 +81,7 @@ function growToLimits() {
 const { page, close } = await openPage({ ownContext: true });
 await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
 await page.keyboard.press('Control+f');
-await page.evaluate(`${typeAll}; ${growToLimits}; window.typeAll = typeAll; window.growToLimits = growToLimits;`);
+await page.addScriptTag({ content: `${typeAll}\n${growToLimits}\nwindow.typeAll = typeAll;\nwindow.growToLimits = growToLimits;` });
 const show = (what, r) => console.log(`${what}, ${r.points} points: a keystroke ${ms(r.handlerMs)} median, ${ms(r.handlerWorstMs)} worst ` +
   `(with the results' style and layout ${ms(r.layoutMs)}, ${ms(r.layoutWorstMs)}) over ${r.keys} keystrokes; ` +
   `the index built in ${ms(r.buildMs)} median (${ms(r.firstBuildMs)} the first time) [target: a keystroke within a frame, 16.7 ms]`);

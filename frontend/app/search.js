@@ -34,6 +34,7 @@ let searchHits = []; // the results shown: { map, route, i, dist? }
 let searchActive = -1; // the highlighted result
 let searchFocusBefore = null; // puts the focus back where it was before the field took it
 let searchReturn = null; // where the player was before the search first took them elsewhere
+let searchScrolled = false; // the results are scrolled away from their top
 
 // A text as the index and the query compare it: full-width forms and their half-width ones, and
 // upper and lower case, are the same.
@@ -227,19 +228,31 @@ function refreshSearch() {
   if (searchOpen && !searchEls().drop.hidden) runSearch(true);
 }
 
+// Sets what changed only: setting `hidden` or an attribute to the value it has already restyled
+// the whole page in Chromium (about 4 ms a keystroke on the project's machine).
+function showPart(el, shown) {
+  if (el.hidden === shown) el.hidden = !shown;
+}
+function expanded(field, open) {
+  if (field.getAttribute('aria-expanded') !== String(open)) field.setAttribute('aria-expanded', String(open));
+}
+
 function showResults(hits, query, keep = false) {
   const { field, drop, list, empty } = searchEls();
   searchHits = hits;
-  list.textContent = '';
+  const options = [];
   if (hits.length) {
     const data = progress.read();
-    hits.forEach((hit, n) => list.appendChild(resultOption(hit, n, data[`${hit.map}_${hit.route}_${hit.i}`] === true)));
+    hits.forEach((hit, n) => options.push(resultOption(hit, n, data[`${hit.map}_${hit.route}_${hit.i}`] === true)));
   }
-  empty.textContent = query && !hits.length ? SEARCH_TEXT.none : '';
-  empty.hidden = !empty.textContent;
-  drop.hidden = !hits.length && empty.hidden;
-  field.setAttribute('aria-expanded', String(hits.length > 0));
-  highlight(!hits.length ? -1 : keep ? Math.min(Math.max(searchActive, 0), hits.length - 1) : 0);
+  list.replaceChildren(...options);
+  const none = query && !hits.length ? SEARCH_TEXT.none : '';
+  if (empty.textContent !== none) empty.textContent = none;
+  showPart(empty, !!none);
+  showPart(drop, hits.length > 0 || !!none);
+  expanded(field, hits.length > 0);
+  if (!keep && searchScrolled) drop.scrollTop = 0;
+  highlight(!hits.length ? -1 : keep ? Math.min(Math.max(searchActive, 0), hits.length - 1) : 0, keep);
 }
 
 // One result, every catalogue text in it set as text: "map/route #N", the type in its colour,
@@ -267,15 +280,17 @@ function resultOption(hit, n, done) {
   return opt;
 }
 
-function highlight(n) {
+// Highlights result n (-1: none) and, when the arrows moved there (`reveal`), brings it into the
+// results' view. Fresh results start at their top, so a keystroke costs no layout here.
+function highlight(n, reveal = true) {
   const { field, list } = searchEls();
   searchActive = n;
   for (const opt of list.children) opt.setAttribute('aria-selected', String(opt.id === 'searchOpt' + n));
   const opt = n >= 0 ? document.getElementById('searchOpt' + n) : null;
   if (opt) {
-    field.setAttribute('aria-activedescendant', opt.id);
-    opt.scrollIntoView({ block: 'nearest' });
-  } else field.removeAttribute('aria-activedescendant');
+    if (field.getAttribute('aria-activedescendant') !== opt.id) field.setAttribute('aria-activedescendant', opt.id);
+    if (reveal) opt.scrollIntoView({ block: 'nearest' });
+  } else if (field.hasAttribute('aria-activedescendant')) field.removeAttribute('aria-activedescendant');
 }
 
 // Takes the list to a result: its map and route chosen as their tabs would be, then its card
@@ -286,8 +301,8 @@ function takeResult(n) {
   if (!hit || !(MAPS[hit.map] && MAPS[hit.map][hit.route] && hit.i < MAPS[hit.map][hit.route].length)) return;
   searchReturn ||= { ...placeNow(), focus: searchFocusBefore };
   const { drop, field } = searchEls();
-  drop.hidden = true;
-  field.setAttribute('aria-expanded', 'false');
+  showPart(drop, false);
+  expanded(field, false);
   if (hit.map !== currentMap || hit.route !== currentRoute) selectRoute(hit.map, hit.route);
   showCard(hit.i);
 }
@@ -397,9 +412,10 @@ function installSearch() {
   });
   field.addEventListener('blur', (event) => {
     if (bar.contains(event.relatedTarget)) return;
-    drop.hidden = true;
-    field.setAttribute('aria-expanded', 'false');
+    showPart(drop, false);
+    expanded(field, false);
   });
+  drop.addEventListener('scroll', () => { searchScrolled = drop.scrollTop > 0; }, { passive: true });
   list.addEventListener('mousedown', (event) => event.preventDefault()); // the field keeps the keyboard
   list.addEventListener('click', (event) => {
     const opt = event.target.closest('.search-opt');
