@@ -11,7 +11,7 @@
 
 const SEARCH_TEXT = {
   open: '搜索',
-  openTitle: '在所有地图和路线里找点（Ctrl+F）',
+  openTitle: '搜索：在所有地图和路线里找点（Ctrl+F）',
   placeholder: '搜索',
   fieldTitle: '备注、类型或获取方式；#编号找这条路线的点；x,y 找离这个坐标最近的点',
   results: '搜索结果',
@@ -162,10 +162,12 @@ const searchEls = () => ({
   empty: document.getElementById('searchEmpty'),
 });
 
-// The count line's button (route_map.js puts it into the route's tools).
+// The count line's button (route_map.js puts it into the route's tools): a magnifier alone, as a
+// word beside 下一个, 隐藏已完成 and 地图 would push the tools onto a line of their own on four
+// more routes at the window's usual width.
 function searchButtonHtml() {
-  return `<button class="tool-btn${searchOpen ? ' active' : ''}" id="btnSearch" aria-pressed="${searchOpen}" ` +
-    `title="${SEARCH_TEXT.openTitle}" onclick="toggleSearch()">${SEARCH_TEXT.open}</button>`;
+  return `<button class="tool-btn search-btn${searchOpen ? ' active' : ''}" id="btnSearch" aria-pressed="${searchOpen}" ` +
+    `aria-label="${SEARCH_TEXT.open}" title="${SEARCH_TEXT.openTitle}" onclick="toggleSearch()"></button>`;
 }
 
 function showSearchButton() {
@@ -395,8 +397,10 @@ function installSearch() {
   const { bar } = searchEls();
   bar.innerHTML = '<input type="search" class="search-field" id="searchField" role="combobox" aria-autocomplete="list" ' +
     'aria-expanded="false" aria-controls="searchResults" autocomplete="off" spellcheck="false">' +
-    '<div class="search-drop" id="searchDrop" hidden><div class="search-results" id="searchResults" role="listbox"></div>' +
+    '<div class="search-drop" id="searchDrop" tabindex="-1" hidden><div class="search-results" id="searchResults" role="listbox"></div>' +
     '<div class="search-empty" id="searchEmpty" role="status" hidden></div></div>';
+  // The results' box scrolls, and Chromium (130 and later) puts a scroller in the Tab order; the
+  // arrows in the field move through the results, so Tab leaves the search instead.
   const { field, drop, list } = searchEls();
   field.placeholder = SEARCH_TEXT.placeholder;
   field.title = SEARCH_TEXT.fieldTitle;

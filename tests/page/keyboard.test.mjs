@@ -41,7 +41,7 @@ test('tabs are reached with Tab, chosen with Enter or Space, and say which one i
   await press(page, 'Tab', 'Tab', 'Tab');
   assert.deepEqual(await focused(page), ['?', '跳到下一个未完成的点'], "on from the route tabs to the route's own controls");
   await press(page, 'Tab', 'Tab', 'Tab');
-  assert.deepEqual(await focused(page), ['?', '在所有地图和路线里找点（Ctrl+F）'], 'the last of them opens the search');
+  assert.deepEqual(await focused(page), ['?', '搜索'], 'the last of them opens the search');
   await press(page, 'Tab');
   assert.deepEqual(await focused(page), ['汴京_路线二_0', 'box'], 'then into the list');
   await close();

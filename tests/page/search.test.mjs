@@ -105,6 +105,10 @@ test('a note in another map is found and taken: route switched, card in view, fl
   assert.deepEqual(await focused(page), [key, 'X']);
   assert.equal(await page.$eval('#searchDrop', (d) => d.hidden), true, 'the results close');
   assert.equal(await page.$eval('#searchField', (f) => f.value), '壁画长廊 高处', 'what was typed stays');
+  // 搜索 again closes the search where the list is now.
+  await page.click('#btnSearch');
+  assert.deepEqual(await page.$eval('#searchBar', (b) => [b.hidden, document.getElementById('btnSearch').getAttribute('aria-pressed')]), [true, 'false']);
+  assert.deepEqual(await shown(page), ['天羲遗城', '昭暝纵面']);
   assert.deepEqual(errors, []);
   await close();
 });
@@ -204,7 +208,7 @@ test('keyboard only: Ctrl+F, the arrows, Enter takes the highlighted result, Esc
   await close();
 });
 
-test('a search that finds nothing says so, and Enter then goes nowhere', async () => {
+test('a search that finds nothing says so, and Enter then goes nowhere; Tab leaves the search', async () => {
   const { page, close } = await ready();
   await page.keyboard.press('Control+f');
   await search(page, '海底的龙宫');
@@ -217,6 +221,11 @@ test('a search that finds nothing says so, and Enter then goes nowhere', async (
   // Emptied, the field shows nothing at all.
   await page.fill('#searchField', '');
   assert.equal(await page.$eval('#searchDrop', (d) => d.hidden), true);
+  // Tab leaves the search for the count line's first control, and the results close.
+  await search(page, '冰湖');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(page), ['btnNext', '']);
+  assert.deepEqual(await page.$eval('#searchField', (f) => [document.getElementById('searchDrop').hidden, f.getAttribute('aria-expanded')]), [true, 'false']);
   await close();
 });
 
