@@ -27,7 +27,8 @@ const POINT_END = '\n'; // ends a point in the index's text
 // parts (note, challenge text, type; each NFKC-normalised and lower-cased) that a word is looked
 // for in with one native scan, rather than one comparison per point: over a catalogue grown to
 // its limits (20 maps × 20 routes × 200 points) a keystroke stays well within a frame. Built on
-// the first search and again only after the catalogue changed (forgetSearchIndex).
+// the opening of the search (or its first query) and again only after the catalogue changed
+// (forgetSearchIndex).
 let searchIndex = null;
 let searchOpen = false;
 let searchHits = []; // the results shown: { map, route, i, dist? }
@@ -140,7 +141,7 @@ function searchNear(x, y) {
 
 // The query's results, best first (see above).
 function searchFor(query) {
-  const q = searchFold(query).trim();
+  const q = searchFold(searchClean(query)).trim();
   if (!q) return [];
   const number = /^#\s*(\d+)$/.exec(q);
   if (number) {
@@ -190,6 +191,10 @@ function openSearch() {
   field.focus();
   field.select();
   runSearch();
+  // The index is built while the player starts typing, once the opened bar is drawn: over a
+  // catalogue at its limits that takes some hundred milliseconds, which the first keystroke would
+  // otherwise wait for.
+  if (!searchIndex) setTimeout(() => { if (searchOpen) searchIndex ||= buildSearchIndex(); }, 0);
 }
 
 // The 搜索 button: opens the bar, or closes it where the list is now.
