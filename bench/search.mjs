@@ -19,6 +19,7 @@ const QUERIES = ['瀑布旁的冰柱间', '宝箱', '石阶 卦象', '海底的�
 function typeAll(queries, rounds) {
   const field = document.getElementById('searchField');
   const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const p95 = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length * 0.95)];
   forgetSearchIndex();
   let t = performance.now();
   searchFor('冰');
@@ -31,7 +32,7 @@ function typeAll(queries, rounds) {
     builds.push(performance.now() - t);
   }
   const handler = [], withLayout = [];
-  for (let r = 0; r < rounds; r++) {
+  for (let r = -1; r < rounds; r++) { // round -1 warms up, untimed
     for (const q of queries) {
       for (let n = 1; n <= q.length; n++) {
         field.value = q.slice(0, n);
@@ -39,6 +40,7 @@ function typeAll(queries, rounds) {
         field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: q[n - 1] }));
         const h = performance.now() - t;
         void document.getElementById('searchDrop').offsetHeight;
+        if (r < 0) continue;
         handler.push(h);
         withLayout.push(performance.now() - t);
       }
@@ -47,8 +49,9 @@ function typeAll(queries, rounds) {
   return {
     points: Object.values(MAPS).reduce((s, routes) => s + Object.values(routes).reduce((a, e) => a + e.length, 0), 0),
     firstBuildMs: buildMs, buildMs: median(builds), keys: handler.length,
-    handlerMs: median(handler), handlerWorstMs: Math.max(...handler),
-    layoutMs: median(withLayout), layoutWorstMs: Math.max(...withLayout),
+    handlerMs: median(handler), handlerP95Ms: p95(handler), handlerWorstMs: Math.max(...handler),
+    layoutMs: median(withLayout), layoutP95Ms: p95(withLayout), layoutWorstMs: Math.max(...withLayout),
+    overFrame: withLayout.filter((v) => v > 1000 / 60).length,
   };
 }
 
@@ -82,8 +85,9 @@ const { page, close } = await openPage({ ownContext: true });
 await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
 await page.keyboard.press('Control+f');
 await page.addScriptTag({ content: `${typeAll}\n${growToLimits}\nwindow.typeAll = typeAll;\nwindow.growToLimits = growToLimits;` });
-const show = (what, r) => console.log(`${what}, ${r.points} points: a keystroke ${ms(r.handlerMs)} median, ${ms(r.handlerWorstMs)} worst ` +
-  `(with the results' style and layout ${ms(r.layoutMs)}, ${ms(r.layoutWorstMs)}) over ${r.keys} keystrokes; ` +
+const show = (what, r) => console.log(`${what}, ${r.points} points, ${r.keys} keystrokes: the handler ${ms(r.handlerMs)} median, ` +
+  `${ms(r.handlerP95Ms)} 95th percentile, ${ms(r.handlerWorstMs)} worst; with the results' style and layout ${ms(r.layoutMs)}, ` +
+  `${ms(r.layoutP95Ms)}, ${ms(r.layoutWorstMs)}; ${r.overFrame} keystrokes over a frame; ` +
   `the index built in ${ms(r.buildMs)} median (${ms(r.firstBuildMs)} the first time) [target: a keystroke within a frame, 16.7 ms]`);
 show('Chromium, the built-in catalogue', await page.evaluate(([q, n]) => window.typeAll(q, n), [QUERIES, ROUNDS]));
 await page.evaluate(() => window.growToLimits());

@@ -43,8 +43,14 @@ function searchFold(s) {
   return s.normalize('NFKC').toLowerCase();
 }
 
-// Characters the index's text uses as boundaries never come from the catalogue's texts.
-const searchClean = (v) => (v === undefined || v === null ? '' : String(v).replaceAll(POINT_END, ' ').replaceAll(NOTE_END, ' '));
+// Characters the index's text uses as boundaries never come from the catalogue's texts. Looked
+// for before anything is replaced: nearly no text holds one, and replacing in every text was
+// most of the index's building.
+function searchClean(v) {
+  if (v === undefined || v === null) return '';
+  const s = String(v);
+  return s.includes(POINT_END) || s.includes(NOTE_END) ? s.replaceAll(POINT_END, ' ').replaceAll(NOTE_END, ' ') : s;
+}
 
 function searchPart(e) {
   const note = searchClean(e.desc).trim();
