@@ -51,4 +51,5 @@ const ICONS = {
   expand: '<path d="M3 9V3h6"/><path d="M15 3h6v6"/><path d="M21 15v6h-6"/><path d="M9 21H3v-6"/>',
   shrink: '<path d="M3 9h6V3"/><path d="M15 3v6h6"/><path d="M21 15h-6v6"/><path d="M9 21v-6H3"/>',
   close: '<path d="M6 6l12 12"/><path d="M18 6L6 18"/>',
+  search: '<circle cx="10.5" cy="10.5" r="6.5"/><path d="M20 20l-4.9-4.9"/>',
 };

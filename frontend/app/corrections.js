@@ -134,6 +134,7 @@ function redrawCatalogue() {
   routesByPrefix = null; // pointRoute's index of routes
   if (!MAPS[currentMap]) currentMap = Object.keys(MAPS)[0];
   if (!MAPS[currentMap][currentRoute]) currentRoute = Object.keys(MAPS[currentMap])[0];
+  forgetSearchIndex(); // the search's index of every point
   renderMapTabs();
   renderRouteTabs();
   renderList();

@@ -9,7 +9,7 @@ function ic(name, size) {
   return IC_CACHE[key] = `<svg viewBox="0 0 24 24" width="${s}" height="${s}" aria-hidden="true"><g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">${ICONS[name]}</g></svg>`;
 }
 
-// The list's icons (stat chips, copy buttons, "已完成" badges) are drawn from style rules made
+// The list's icons (stat chips, copy buttons, "已完成" badges, the search button) are drawn from style rules made
 // here from the icon set, not from an inline SVG each: markup with SVG in it keeps the browser
 // off its fast parser, and parsing some 600 SVG elements per redraw would cost as much as the
 // rest of the cards together. A flashing button shows its inline check mark alone.
@@ -29,4 +29,5 @@ function installListIcons() {
   for (const [, name] of STAT_CHIPS) icon(`.chip[data-icon="${name}"]`, name, 13);
   icon('.pill-copy:not(.copied)', 'copy', 14);
   icon('.done-badge', 'check', 11);
+  icon('.search-btn', 'search', 13);
 }

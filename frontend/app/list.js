@@ -362,9 +362,10 @@ function editorInList(list) {
 // of the route map, the same field of the editor carried over. A control disabled by the redraw
 // (the copy buttons of a card just finished) hands the focus to the next control of its card that
 // takes it, else to the box; a card no longer drawn (finished while finished cards are hidden) to
-// the box of the card after it, else the one before it, else to 隐藏已完成.
-function focusInList(list) {
-  const el = document.activeElement;
+// the box of the card after it, else the one before it, else to 隐藏已完成. `el`: the element
+// whose place is wanted, when it is not the one focused now (the search asks where the focus
+// was before its field took it).
+function focusInList(list, el = document.activeElement) {
   if (!el || el === list || !list.contains(el)) return null;
   const put = (to) => { if (to) to.focus({ preventScroll: true }); };
   if (el.closest('.fix-editor')) {

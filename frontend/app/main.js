@@ -6,6 +6,7 @@ progress.onChange(onProgressChange);
 document.getElementById('chestList').addEventListener('click', onListClick);
 document.getElementById('chestList').addEventListener('focusout', keepCardPainted);
 installRouteMap();
+installSearch();
 installStorageSync();
 window.addEventListener('resize', refreshTabHints);
 init();

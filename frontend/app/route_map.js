@@ -1,6 +1,7 @@
 'use strict';
 // The route at a glance: a map of the selected route drawn from its points' coordinates, a jump
-// to the next unfinished point, and finished cards hidden on request. All three hang off the
+// to the next unfinished point, and finished cards hidden on request (and the count line's
+// button that opens the search, search.js). All three hang off the
 // list's redraw (renderList calls afterRouteDrawn), so they follow every change of the record.
 
 const ROUTE_VIEW_KEY = 'ui_route_view'; // "map" or "list"; a look, the same in both copies
@@ -49,7 +50,7 @@ function routeToolsHtml() {
     (map ? '' : `<button class="tool-btn${hideDone ? ' active' : ''}" id="btnHideDone" aria-pressed="${hideDone}" ` +
       `title="${ROUTE_TEXT.hideTitle}" onclick="toggleHideDone()">${ROUTE_TEXT.hideDone}</button>`) +
     `<button class="tool-btn" id="btnView" title="${map ? ROUTE_TEXT.listTitle : ROUTE_TEXT.mapTitle}" onclick="toggleRouteView()">` +
-    `${map ? ROUTE_TEXT.list : ROUTE_TEXT.map}</button></span>`;
+    `${map ? ROUTE_TEXT.list : ROUTE_TEXT.map}</button>${searchButtonHtml()}</span>`;
 }
 
 function hidesCard(key) {
@@ -143,12 +144,13 @@ function toggleRouteView() {
   if (toList && listOffsetBeforeMap > 0) document.getElementById('chestList').scrollTop = listOffsetBeforeMap;
 }
 
-// Back to the list at the card of point i of the route drawn last: scrolled into view, flashed,
-// and the keyboard on its first copy button (on its box when it is finished).
+// Back to the list at the card of point i of the route chosen (drawn last, or chosen just now by
+// the search, which draws it here): scrolled into view, flashed, and the keyboard on its first
+// copy button (on its box when it is finished).
 function showCard(i) {
-  const key = routeState.prefix + i;
+  const key = currentMap + '_' + currentRoute + '_' + i;
   if (routeView === 'map') setRouteView('list');
-  revealKey = hideDone && routeState.data[key] === true ? key : null;
+  revealKey = hideDone && progress.isDone(key) ? key : null;
   renderList();
   const list = document.getElementById('chestList');
   const card = [...list.querySelectorAll('.chest-item')].find((c) => c.dataset.key === key);

@@ -37,15 +37,21 @@ function renderMapTabs() {
     box.textContent = '';
     for (const map of Object.keys(MAPS)) {
       box.appendChild(makeTab(map, map === currentMap, () => {
-        currentMap = map;
-        currentRoute = Object.keys(MAPS[map])[0];
-        renderMapTabs();
-        renderRouteTabs();
+        selectRoute(map, Object.keys(MAPS[map])[0]);
         renderList();
       }, { map }));
     }
   });
   afterTabRender(box);
+}
+
+// Makes map/route the one shown and redraws both tab rows; the caller draws the list. A map tab's
+// click does this with the map's first route, the search with the route of the point it found.
+function selectRoute(map, route) {
+  currentMap = map;
+  currentRoute = route;
+  renderMapTabs();
+  renderRouteTabs();
 }
 
 function renderRouteTabs() {

@@ -41,6 +41,8 @@ test('tabs are reached with Tab, chosen with Enter or Space, and say which one i
   await press(page, 'Tab', 'Tab', 'Tab');
   assert.deepEqual(await focused(page), ['?', '跳到下一个未完成的点'], "on from the route tabs to the route's own controls");
   await press(page, 'Tab', 'Tab', 'Tab');
+  assert.deepEqual(await focused(page), ['?', '搜索'], 'the last of them opens the search');
+  await press(page, 'Tab');
   assert.deepEqual(await focused(page), ['汴京_路线二_0', 'box'], 'then into the list');
   await close();
 });
@@ -156,9 +158,11 @@ test('Enter or Space on 地图/列表 and 隐藏已完成 keeps the focus on the
     assert.equal(await page.evaluate(() => document.activeElement.dataset.label), '#4');
     await page.focus('#btnView');
   }
-  // Tab goes on from there: from 隐藏已完成 to 地图, then into the first card.
+  // Tab goes on from there: from 隐藏已完成 to 地图 and 搜索, then into the first card.
   await press(page, 'Tab');
   assert.equal(await activeId(page), 'btnView');
+  await press(page, 'Tab');
+  assert.equal(await activeId(page), 'btnSearch');
   await press(page, 'Tab');
   assert.deepEqual(await focused(page), ['昆仑虚_路线一_0', 'box']);
   await close();
