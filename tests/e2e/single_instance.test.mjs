@@ -227,6 +227,8 @@ test('the running copy keeps answering while a client trickles bytes at it, and 
   let trickle;
   try {
     await opened(first);
+    const descriptors = () => readdirSync(`/proc/${pid}/fd`).length;
+    const settled = descriptors();
     // A client of the same user that never finishes its request, one byte at a time.
     const client = connect(join(home, '.local/share/tarrowin/webview/tarrowin.sock'));
     client.on('error', () => {}); // the running copy hangs up on it
@@ -238,6 +240,9 @@ test('the running copy keeps answering while a client trickles bytes at it, and 
     assert.deepEqual(second.logLines(), [SECOND_START]);
     clearInterval(trickle);
     client.destroy();
+    // The running copy closes its ends of both connections in its own time; a descriptor it closes
+    // after the limit below is set would leave room for the next one.
+    await until('the connections closed', () => descriptors() <= settled, 10000);
 
     // No descriptor left for the next connection: the start hears nothing and says so, and the
     // running copy waits for descriptors rather than trying again and again.
