@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,7 +21,8 @@
 
 using namespace tarrowin;
 using nlohmann::json;
-using tarrowin::test::pump_until;
+using tarrowin::test::pump_for;
+using tarrowin::test::wait_until;
 
 namespace {
 
@@ -119,7 +121,7 @@ Fixture& fixture() {
     static const bool started = [] {
         EXPECT_EQ(f.web->begin(), std::nullopt);
         f.web->place(f.hwnd);
-        EXPECT_TRUE(pump_until([] { return f.events.size() >= 3; })) << "setup and the first page load";
+        EXPECT_TRUE(wait_until("setup and the first page load", [] { return f.events.size() >= 3; }));
         return true;
     }();
     (void)started;
@@ -230,7 +232,8 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     f.standin.message(R"({"id":8,"kind":"invoke","cmd":"nope","args":{}})");
     f.standin.message(R"({"id":9,"kind":"invoke","cmd":"resize_window","args":{"width":300}})");
     f.standin.message(R"({"id":10,"kind":"monitor"})");
-    ASSERT_TRUE(pump_until([&] { return f.standin.posted() == before + 4; })) << f.standin.posted() - before;
+    ASSERT_TRUE(wait_until("the four answers", [&] { return f.standin.posted() == before + 4; }))
+        << f.standin.posted() - before;
     EXPECT_EQ(f.commands, (std::vector<std::string>{"is_portable", "nope", "resize_window"}))
         << "in the order they came";
     const json posted = f.standin.record()["posted"];
@@ -263,7 +266,7 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     const auto answered_since = [&](std::size_t before) {
         const int id = marker++;
         f.standin.message(json{{"id", id}, {"kind", "monitor"}}.dump());
-        EXPECT_TRUE(pump_until([&] {
+        EXPECT_TRUE(wait_until("the answer to monitor call " + std::to_string(id), [&] {
             const auto since = posted_since(before);
             return !since.empty() && since.back()["id"] == id;
         }));
@@ -332,7 +335,8 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     for (const std::string& text : cases) {
         const std::size_t before = f.standin.posted();
         f.standin.message(text);
-        pump_until([&] { return f.standin.posted() > before; });
+        ASSERT_TRUE(wait_until("an answer", [&] { return f.standin.posted() > before; }))
+            << text.substr(0, 80);
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1) << text.substr(0, 80);
         const json reply = json::parse(posted[before].get<std::string>(), nullptr, false);
@@ -343,7 +347,7 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     // Posted as a JSON value instead of a string: not the shared script's, dropped unanswered.
     const std::size_t before = f.standin.posted();
     f.standin.json_message(R"({"id":12,"kind":"invoke","cmd":"close_window"})");
-    pump_until([] { return false; }, 300);
+    pump_for(std::chrono::milliseconds(300));
     EXPECT_EQ(f.standin.posted(), before);
     RECT after;
     GetClientRect(f.hwnd, &after);
@@ -358,7 +362,8 @@ TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
          {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
         const std::size_t before = f.standin.posted();
         f.standin.message(R"({"id":1,"kind":"invoke","cmd":"close_window","args":{}})", source);
-        pump_until([&] { return f.standin.posted() > before; });
+        ASSERT_TRUE(wait_until("the refusal", [&] { return f.standin.posted() > before; }))
+            << to_utf8(source);
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1);
         EXPECT_EQ(
@@ -415,7 +420,10 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
         f.events.clear();
         const std::size_t navigations = f.standin.record()["navigate"].size();
         f.standin.process_failed(c.kind, c.reason);
-        pump_until([&] { return f.events.size() >= 2; }, c.loss ? 5000 : 300);
+        if (c.loss)
+            EXPECT_TRUE(wait_until("the page loaded again", [&] { return f.events.size() >= 2; }))
+                << c.kind << "/" << c.reason;
+        else pump_for(std::chrono::milliseconds(300));  // nothing to wait for: nothing is done
         const json r = f.standin.record();
         if (c.loss) {
             EXPECT_EQ(f.losses, std::vector<L>{*c.loss}) << c.kind << "/" << c.reason;
@@ -440,11 +448,13 @@ TEST(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOne
     const std::size_t navigate_calls = f.standin.record()["navigate"].size();
     const std::size_t navigations = f.standin.navigations().size();
     f.standin.hang(1500, 100);
-    ASSERT_TRUE(pump_until([&] { return f.losses.size() >= 5; }, 3000)) << "reported again and again";
+    ASSERT_TRUE(wait_until(
+        "five reports of the hang", [&] { return f.losses.size() >= 5; }, std::chrono::seconds(3)))
+        << "reported again and again";
     EXPECT_EQ(f.standin.record()["navigate"].size(), navigate_calls + 1) << "one load asked for";
     EXPECT_EQ(f.events, std::vector<std::string>{"started"}) << "nothing has loaded while it hangs";
-    ASSERT_TRUE(pump_until([&] { return f.events.size() >= 2; }, 5000));
-    pump_until([] { return false; }, 300);
+    ASSERT_TRUE(wait_until("the page loaded after the hang", [&] { return f.events.size() >= 2; }));
+    pump_for(std::chrono::milliseconds(300));  // and nothing more
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
     const auto ran = f.standin.navigations();
     EXPECT_EQ(std::vector<std::string>(ran.begin() + static_cast<std::ptrdiff_t>(navigations), ran.end()),
@@ -459,9 +469,13 @@ TEST(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
     RECT r{};
     GetWindowRect(f.hwnd, &r);
     SetWindowPos(f.hwnd, nullptr, r.left + 40, r.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(pump_until([&] { return moves() == before + 1; }, 2000)) << moves() - before;
+    EXPECT_TRUE(wait_until(
+        "the first move heard", [&] { return moves() == before + 1; }, std::chrono::seconds(2)))
+        << moves() - before;
     SetWindowPos(f.hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(pump_until([&] { return moves() == before + 2; }, 2000)) << moves() - before;
+    EXPECT_TRUE(wait_until(
+        "the second move heard", [&] { return moves() == before + 2; }, std::chrono::seconds(2)))
+        << moves() - before;
 }
 
 TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
@@ -471,9 +485,11 @@ TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
     HWND game = CreateWindowExW(0, L"STATIC", L"game", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80, nullptr, nullptr,
                                 nullptr, nullptr);
     ASSERT_TRUE(game);
-    const auto activate = [](HWND w) {
+    const auto activate = [game](HWND w) {
         SetForegroundWindow(w);
-        return pump_until([w] { return GetActiveWindow() == w; }, 3000);
+        return wait_until(
+            w == game ? "the game window active" : "the overlay active",
+            [w] { return GetActiveWindow() == w; }, std::chrono::seconds(3));
     };
     ASSERT_TRUE(activate(f.hwnd));
     auto targets = f.standin.memory_targets();
@@ -504,7 +520,7 @@ TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
     ASSERT_TRUE(activate(game));
     EXPECT_EQ(f.standin.memory_targets().back(), "low");
     EXPECT_TRUE(IsWindow(f.hwnd));
-    activate(f.hwnd);
+    EXPECT_TRUE(activate(f.hwnd));
     DestroyWindow(game);
 }
 
@@ -531,7 +547,7 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
     ShowWindow(f.hwnd, SW_RESTORE);
     ShowWindow(f.hwnd, SW_HIDE);
     ShowWindow(f.hwnd, SW_SHOWNOACTIVATE);
-    pump_until([] { return false; }, 200);
+    pump_for(std::chrono::milliseconds(200));
     EXPECT_EQ(since(), (std::vector<std::string>{"hidden", "visible", "hidden", "visible"}))
         << "each change told once";
 
@@ -539,7 +555,9 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
     SetFocus(nullptr);
     SetForegroundWindow(f.hwnd);
     SetFocus(f.hwnd);
-    EXPECT_TRUE(pump_until([&] { return f.standin.record().value("focusMoves", 0) > focus; }, 2000));
+    EXPECT_TRUE(wait_until(
+        "the focus moved into the view", [&] { return f.standin.record().value("focusMoves", 0) > focus; },
+        std::chrono::seconds(2)));
 }
 
 // The browser process ended (Task Manager, a crash): the runtime closed the view, and the
@@ -552,7 +570,8 @@ TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
     const json before = f.standin.record();
     const json failed_before = before.contains("failed") ? before["failed"] : json::array();
     f.standin.browser_exit();
-    ASSERT_TRUE(pump_until([&] { return f.events.size() >= 2; }, 5000)) << json(f.events);
+    ASSERT_TRUE(wait_until("the page loaded in the new view", [&] { return f.events.size() >= 2; }))
+        << json(f.events);
     EXPECT_EQ(f.losses, std::vector<RendererLoss>{RendererLoss::browser_exited});
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}))
         << "the page, once; no second setup";
@@ -567,7 +586,7 @@ TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
     // The new view answers the page.
     const std::size_t posted = f.standin.posted();
     f.standin.message(R"({"id":5,"kind":"invoke","cmd":"is_portable","args":{}})");
-    EXPECT_TRUE(pump_until([&] { return f.standin.posted() > posted; }));
+    EXPECT_TRUE(wait_until("the new view's answer", [&] { return f.standin.posted() > posted; }));
 }
 
 // Last, as it ends the web view: Close lets go of every handler at once, and the runtime fails
@@ -593,7 +612,7 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
     SetFocus(f.hwnd);
     f.web->messages().post("notice", "after close");
     f.standin.message(R"({"id":2,"kind":"listen"})");
-    pump_until([] { return false; }, 300);
+    pump_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(f.commands.empty());
     EXPECT_EQ(failed(), failed_before) << "called after Close";
 }
