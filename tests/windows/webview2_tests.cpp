@@ -74,13 +74,17 @@ struct StandIn {
         return r.contains("memoryTarget") ? r["memoryTarget"].get<std::vector<std::string>>()
                                           : std::vector<std::string>{};
     }
+    // A record of its own for the next view: what earlier views did is forgotten.
+    void reset() { fn<void (*)()>("StandIn_Reset")(); }
+    // Work the runtime does later is still to come.
+    bool busy() { return fn<int (*)()>("StandIn_Busy")() != 0; }
     std::size_t posted() {
         const json r = record();
         return r.contains("posted") ? r["posted"].size() : 0;
     }
 };
 
-// One web view for the whole test program, as in the executable; this thread is its UI thread.
+// What a test's web view is given, and what it reported.
 struct Fixture {
     AppConfig config = build_app_config(embedded_assets());
     std::vector<std::string> events;
@@ -90,10 +94,7 @@ struct Fixture {
     HWND hwnd = nullptr;
     WebView2View* web = nullptr;  // the window's
     StandIn standin;
-    Win32Platform windows;
     Fixture() {
-        set_platform(windows);  // a failure would be reported through it
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         callbacks.setup = [this]() -> std::optional<std::string> {
             events.push_back("setup");
             return std::nullopt;
@@ -109,30 +110,52 @@ struct Fixture {
             losses.push_back(why);
             return true;
         };
-        hwnd = create_main_window(config.window);
-        auto view = std::make_unique<WebView2View>(config, callbacks);
-        web = view.get();
-        give_window_state(hwnd, std::move(view));
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    static const bool started = [] {
-        EXPECT_EQ(f.web->begin(), std::nullopt);
+// Each test has a web view of its own, in a window of its own, made on this thread (its UI
+// thread) in a new environment of the runtime, with the runtime's record started afresh: no
+// test reads what another did or depends on what another left, so they pass in any order.
+class WebView2Adapter : public testing::Test {
+protected:
+    void SetUp() override {
+        set_platform(windows());  // a failure would be reported through it
+        ASSERT_TRUE(f.standin.dll);
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        in_apartment_ = true;
+        f.standin.reset();
+        f.hwnd = create_main_window(f.config.window);
+        ASSERT_TRUE(f.hwnd);
+        auto view = std::make_unique<WebView2View>(f.config, f.callbacks);
+        f.web = view.get();
+        give_window_state(f.hwnd, std::move(view));
+        ASSERT_EQ(f.web->begin(), std::nullopt);
         f.web->place(f.hwnd);
-        EXPECT_TRUE(wait_until("setup and the first page load", [] { return f.events.size() >= 3; }));
-        return true;
-    }();
-    (void)started;
-    return f;
-}
+        ASSERT_TRUE(wait_until("setup and the first page load", [this] { return f.events.size() >= 3; }));
+    }
+    // As the program ends: the window closed by WM_CLOSE (the view closes while the window is
+    // still there and goes with it), and what the runtime still had queued let through inside
+    // the apartment.
+    void TearDown() override {
+        if (f.hwnd && IsWindow(f.hwnd)) SendMessageW(f.hwnd, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(f.hwnd && IsWindow(f.hwnd));
+        EXPECT_TRUE(wait_until("the runtime's queued work to be done", [this] { return !f.standin.busy(); }));
+        test::pump_messages();  // the quit message of WM_DESTROY
+        if (in_apartment_) CoUninitialize();
+    }
+    static Win32Platform& windows() {
+        static Win32Platform platform;
+        return platform;
+    }
+    Fixture f;
+
+private:
+    bool in_apartment_ = false;
+};
 
 }  // namespace
 
-TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
-    Fixture& f = fixture();
-    ASSERT_TRUE(f.standin.dll);
+TEST_F(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     const json r = f.standin.record();
     EXPECT_EQ(r["parentIsWindow"], true);
     EXPECT_NE(r["userDataFolder"].get<std::string>().find("\\Tarrowin\\WebView2"), std::string::npos) << r;
@@ -177,8 +200,7 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
         << "the web view follows the window";
 }
 
-TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStartFails) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStartFails) {
     // Threads outside any apartment and inside a multi-threaded one, as the real runtime sees them.
     for (DWORD model : {DWORD(-1), DWORD(COINIT_MULTITHREADED)}) {
         std::optional<std::string> error;
@@ -195,8 +217,7 @@ TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStar
     EXPECT_EQ(f.standin.record()["refused"].size(), 2u);
 }
 
-TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
     for (const wchar_t* uri : {L"http://tarrowin.localhost/", L"http://tarrowin.localhost/chest",
                                L"http://tarrowin.localhost/index.html?x=1"}) {
         const json a = f.standin.request(uri);
@@ -220,8 +241,7 @@ TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
             << to_utf8(other) << ": other origins are not answered";
 }
 
-TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     const std::size_t before = f.standin.posted();
     f.commands.clear();
     f.standin.message(R"({"id":7,"kind":"invoke","cmd":"is_portable","args":{}})");
@@ -250,8 +270,7 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     EXPECT_TRUE(d["value"].contains("scaleFactor")) << d;
 }
 
-TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsAfresh) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsAfresh) {
     const auto posted_since = [&](std::size_t before) {
         std::vector<json> out;
         const json posted = f.standin.record()["posted"];
@@ -304,11 +323,9 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     f.standin.message(R"({"id":2,"kind":"listen"})");
     EXPECT_EQ(answered_since(before),
               (std::vector<json>{message(1, "click_through", true), message(2, "notice", "新页面")}));
-    f.web->messages().set_state("click_through", false);  // what the page shows when it starts
 }
 
-TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     RECT size;
     GetClientRect(f.hwnd, &size);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -355,8 +372,7 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     EXPECT_TRUE(EqualRect(&size, &after)) << "the window kept its size";
 }
 
-TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
     f.commands.clear();
     for (const wchar_t* source :
          {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
@@ -374,8 +390,7 @@ TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
     EXPECT_TRUE(IsWindow(f.hwnd));
 }
 
-TEST(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
     f.events.clear();
     for (const wchar_t* away : {L"https://example.org/", L"http://tarrowin.localhost.example/",
                                 L"file:///C:/windows/win.ini", L"http://tarrowin.localhost:8080/index.html"})
@@ -385,14 +400,12 @@ TEST(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
 }
 
-TEST(WebView2Adapter, NewWindowsAreRefused) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, NewWindowsAreRefused) {
     EXPECT_FALSE(f.standin.new_window(L"https://example.org/"));
     EXPECT_FALSE(f.standin.new_window(L"http://tarrowin.localhost/index.html"));
 }
 
-TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
     using L = RendererLoss;
     struct Case {
         COREWEBVIEW2_PROCESS_FAILED_KIND kind;
@@ -441,8 +454,7 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
 // its way is never superseded: while the renderer hangs it cannot complete, and a second
 // Navigate would make the runtime complete the first as cancelled. A cancelled completion is
 // no loaded page; the page counts as loaded once the one load completes, after the hang.
-TEST(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOneCounts) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOneCounts) {
     f.events.clear();
     f.losses.clear();
     const std::size_t navigate_calls = f.standin.record()["navigate"].size();
@@ -462,9 +474,8 @@ TEST(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOne
 }
 
 // The runtime places its tooltips and context menu from where it last heard the window was.
-TEST(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
-    Fixture& f = fixture();
-    const auto moves = [&f] { return f.standin.record().value("parentMoved", 0); };
+TEST_F(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
+    const auto moves = [this] { return f.standin.record().value("parentMoved", 0); };
     const int before = moves();
     RECT r{};
     GetWindowRect(f.hwnd, &r);
@@ -478,18 +489,24 @@ TEST(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
         << moves() - before;
 }
 
-TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
     // Another top-level window takes the activation, as the game does when the player goes back
     // to it; activating the overlay again gives it back.
     HWND game = CreateWindowExW(0, L"STATIC", L"game", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80, nullptr, nullptr,
                                 nullptr, nullptr);
     ASSERT_TRUE(game);
+    // Asked again until it holds, as a player clicks again: under wine a window just created
+    // takes the activation when the window manager focuses it, which may come after the first
+    // request for another (wine 8, X11 driver).
     const auto activate = [game](HWND w) {
-        SetForegroundWindow(w);
         return wait_until(
             w == game ? "the game window active" : "the overlay active",
-            [w] { return GetActiveWindow() == w; }, std::chrono::seconds(3));
+            [w] {
+                if (GetActiveWindow() == w) return true;
+                SetForegroundWindow(w);
+                return false;
+            },
+            std::chrono::seconds(3));
     };
     ASSERT_TRUE(activate(f.hwnd));
     auto targets = f.standin.memory_targets();
@@ -526,9 +543,8 @@ TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
 
 // Minimised or hidden, the view is told it cannot be seen; back on screen, that it can. The
 // keyboard focus goes on into the view whenever the window gets it.
-TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
-    Fixture& f = fixture();
-    const auto visible = [&f] {
+TEST_F(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
+    const auto visible = [this] {
         const json r = f.standin.record();
         return r.contains("visible") ? r["visible"].get<std::vector<std::string>>()
                                      : std::vector<std::string>{};
@@ -563,8 +579,7 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
 // The browser process ended (Task Manager, a crash): the runtime closed the view, and the
 // adapter makes a new environment with the same folder and a new view in the same window, and
 // loads the page there; nothing is called on the closed view, and setup does not run again.
-TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
     f.events.clear();
     f.losses.clear();
     const json before = f.standin.record();
@@ -589,15 +604,15 @@ TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
     EXPECT_TRUE(wait_until("the new view's answer", [&] { return f.standin.posted() > posted; }));
 }
 
-// Last, as it ends the web view: Close lets go of every handler at once, and the runtime fails
-// every call after it, so nothing the window still does may reach it.
-TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
-    Fixture& f = fixture();
-    const auto failed = [&f] {
+// Close lets go of every handler at once, and the runtime fails every call after it, so nothing
+// the window still does (shown, hidden, moved, focused) and no message of the page or the host
+// may reach it.
+TEST_F(WebView2Adapter, AfterCloseNothingTheWindowOrThePageDoesReachesTheRuntime) {
+    const auto failed = [this] {
         const json r = f.standin.record();
         return r.contains("failed") ? r["failed"] : json::array();
     };
-    const json failed_before = failed();  // refusals earlier tests asked for
+    const json failed_before = failed();
     f.web->close();
     json r = f.standin.record();
     EXPECT_EQ(r["closed"], 1);
