@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "windows/win32_clipboard.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
