@@ -1,36 +1,13 @@
 // copy_to_clipboard on Win32: Unicode text always, plain text as well for pure ASCII.
-#include <windows.h>
+#include "windows/win32_clipboard.h"
 
-#include "windows/win32_commands.h"
+#include <cstring>
+#include <utility>
+
 #include "windows/win32_text.h"
 
 namespace tarrowin {
 namespace {
-
-constexpr int kOpenAttempts = 15;
-constexpr DWORD kRetrySleepMs = 20;
-
-// Holds the clipboard open for the lifetime of the object, for `owner`. The clipboard is opened
-// for a window, never for none: EmptyClipboard makes the opener the owner, and with no owner
-// SetClipboardData fails ("OpenClipboard function", Win32 documentation).
-class OpenClipboardGuard {
-public:
-    explicit OpenClipboardGuard(HWND owner) {
-        for (int i = 0; i < kOpenAttempts && !open_; ++i) {
-            open_ = OpenClipboard(owner) != FALSE;
-            if (!open_) Sleep(kRetrySleepMs);
-        }
-    }
-    ~OpenClipboardGuard() {
-        if (open_) CloseClipboard();
-    }
-    OpenClipboardGuard(const OpenClipboardGuard&) = delete;
-    OpenClipboardGuard& operator=(const OpenClipboardGuard&) = delete;
-    explicit operator bool() const { return open_; }
-
-private:
-    bool open_ = false;
-};
 
 // Owns a global memory block until the clipboard takes it.
 class GlobalBlock {
@@ -50,6 +27,20 @@ private:
 
 }  // namespace
 
+std::expected<ClipboardGuard, ClipboardError> ClipboardGuard::open(HWND owner) {
+    for (int i = 0; i < kClipboardOpenAttempts; ++i) {
+        if (OpenClipboard(owner)) return ClipboardGuard();
+        Sleep(kClipboardRetrySleepMs);
+    }
+    return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
+}
+
+ClipboardGuard::ClipboardGuard(ClipboardGuard&& other) noexcept : open_(std::exchange(other.open_, false)) {}
+
+ClipboardGuard::~ClipboardGuard() {
+    if (open_) CloseClipboard();
+}
+
 ClipboardResult put_clipboard_format(std::uint32_t format, const void* bytes, std::size_t n) {
     GlobalBlock block(n < 2 ? 2 : n);
     if (!block.get())
@@ -67,8 +58,8 @@ ClipboardResult put_clipboard_format(std::uint32_t format, const void* bytes, st
 }
 
 ClipboardResult win_copy_to_clipboard(HWND owner, const std::string& value, ClipboardUse use) {
-    OpenClipboardGuard clipboard(owner);
-    if (!clipboard) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
+    const auto clipboard = ClipboardGuard::open(owner);
+    if (!clipboard) return std::unexpected(clipboard.error());
     EmptyClipboard();
     std::wstring wide = to_wide(value);
     wide.push_back(L'\0');

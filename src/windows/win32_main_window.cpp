@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/platform.h"
 #include "core/product.h"
+#include "windows/win32_clipboard.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_file_dialog.h"
 #include "windows/win32_platform.h"

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "windows/win32_clipboard.h"
 #include "windows/win32_main_window.h"
 #include "windows/win32_text.h"
 #include "windows/wv2_adapter.h"
@@ -13,30 +14,6 @@
 
 namespace tarrowin {
 namespace {
-
-// As copy_to_clipboard: another program may hold the clipboard open for a moment.
-constexpr int kOpenAttempts = 15;
-constexpr DWORD kRetrySleepMs = 20;
-
-// Holds the clipboard open, owned by `owner`, for the lifetime of the object.
-class ClipboardOpen {
-public:
-    explicit ClipboardOpen(HWND owner) {
-        for (int i = 0; i < kOpenAttempts && !open_; ++i) {
-            open_ = OpenClipboard(owner) != FALSE;
-            if (!open_) Sleep(kRetrySleepMs);
-        }
-    }
-    ~ClipboardOpen() {
-        if (open_) CloseClipboard();
-    }
-    ClipboardOpen(const ClipboardOpen&) = delete;
-    ClipboardOpen& operator=(const ClipboardOpen&) = delete;
-    explicit operator bool() const { return open_; }
-
-private:
-    bool open_ = false;
-};
 
 std::string hex(unsigned long long v) {
     char buf[24];
@@ -96,8 +73,8 @@ std::string awareness_name(HWND hwnd) {
 EngineCheckFacts Win32CommandHost::engine() { return web_view_engine_facts(web_view_of(hwnd_)); }
 
 std::expected<ClipboardContents, ClipboardError> Win32CommandHost::read_clipboard() {
-    const ClipboardOpen open(hwnd_);
-    if (!open) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
+    const auto open = ClipboardGuard::open(hwnd_);
+    if (!open) return std::unexpected(open.error());
     ClipboardContents c;
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
         c.formats.push_back(clipboard_format_name(format));
@@ -116,8 +93,8 @@ std::expected<ClipboardContents, ClipboardError> Win32CommandHost::read_clipboar
 }
 
 ClipboardResult Win32CommandHost::clear_clipboard() {
-    const ClipboardOpen open(hwnd_);
-    if (!open) return std::unexpected(ClipboardError{.kind = ClipboardError::Kind::busy});
+    const auto open = ClipboardGuard::open(hwnd_);
+    if (!open) return std::unexpected(open.error());
     if (!EmptyClipboard()) return std::unexpected(clipboard_call_failed("EmptyClipboard"));
     return {};
 }

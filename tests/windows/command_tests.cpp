@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "windows/win32_clipboard.h"
 #include "windows/win32_commands.h"
 #include "windows/win32_text.h"
 
@@ -64,11 +65,13 @@ struct Holder {
         si.cb = sizeof si;
         EXPECT_TRUE(
             CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0)
+            << "waited 10 s for the other program to hold the clipboard";
         CloseHandle(ready);
     }
     ~Holder() {
-        WaitForSingleObject(pi.hProcess, 10000);
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0)
+            << "waited 10 s for the other program to let go of the clipboard and end";
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }

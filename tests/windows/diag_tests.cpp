@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +26,7 @@ using namespace tarrowin;
 using test::count;
 using test::read_all;
 using test::temp_dir;
+using test::wait_until;
 
 namespace {
 
@@ -66,15 +69,22 @@ struct Child {
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }
-    HWND find_box(const wchar_t* caption, int ms = 15000) {
-        for (int waited = 0;; waited += 50) {
-            HWND box = FindWindowW(L"#32770", caption);
-            DWORD pid = 0;
-            if (box) GetWindowThreadProcessId(box, &pid);
-            if (box && pid == pi.dwProcessId) return box;
-            if (waited >= ms) return nullptr;
-            Sleep(50);
-        }
+    // The child's box with this caption at this moment, if it shows one.
+    HWND box_now(const wchar_t* caption) const {
+        HWND box = FindWindowW(L"#32770", caption);
+        DWORD pid = 0;
+        if (box) GetWindowThreadProcessId(box, &pid);
+        return box && pid == pi.dwProcessId ? box : nullptr;
+    }
+    // The child's box with this caption, waited for up to 15 s; null, and a failure, if none came.
+    HWND find_box(const wchar_t* caption,
+                  std::source_location where = std::source_location::current()) const {
+        HWND box = nullptr;
+        test::expect_at(wait_until(
+                            "a box titled \"" + to_utf8(caption) + "\"",
+                            [&] { return (box = box_now(caption)) != nullptr; }, std::chrono::seconds(15)),
+                        where);
+        return box;
     }
     // The box's message text, then OK.
     std::string read_and_ok(HWND box) {
@@ -105,8 +115,9 @@ TEST(Crash, NullPointerWriteIsLoggedAndExplained) {
     HWND box = c.find_box(L"Tarrowin - 崩溃");
     ASSERT_TRUE(box);
     EXPECT_NE(GetWindowThreadProcessId(box, nullptr), c.pi.dwThreadId) << "shown from a fresh thread";
-    for (int i = 0; i < 200 && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST); ++i) Sleep(50);
-    EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(wait_until(
+        "the crash box on top of other windows",
+        [&] { return (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, std::chrono::seconds(10)));
     const std::string text = c.read_and_ok(box);
     const std::string log_path = to_utf8(c.dir + L"\\" + kLogName);
     EXPECT_EQ(text,
@@ -140,12 +151,14 @@ TEST(Crash, HoldingTheHeapOrLoaderLockTheProcessStillEnds) {
     for (const wchar_t* mode : {L"--crash-heap-locked", L"--crash-loader-locked"}) {
         SCOPED_TRACE(to_utf8(mode));
         Child c(temp_dir(L"locked"), mode);
-        bool ended = false;
-        for (int waited = 0; waited < 30000 && !ended; waited += 100) {
-            ended = WaitForSingleObject(c.pi.hProcess, 100) == WAIT_OBJECT_0;
-            if (HWND box = ended ? nullptr : c.find_box(L"Tarrowin - 崩溃", 0)) c.read_and_ok(box);
-        }
-        ASSERT_TRUE(ended) << "still running, and no box";
+        ASSERT_TRUE(wait_until(
+            "the crashed process to end",
+            [&] {
+                if (WaitForSingleObject(c.pi.hProcess, 0) == WAIT_OBJECT_0) return true;
+                if (HWND box = c.box_now(L"Tarrowin - 崩溃")) c.read_and_ok(box);
+                return false;
+            },
+            std::chrono::seconds(30)));
         EXPECT_EQ(c.exit_code(), 0xC0000005u);
     }
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,7 +18,8 @@
 #include "windows/win32_main_window.h"
 
 using namespace tarrowin;
-using tarrowin::test::pump_until;
+using tarrowin::test::pump_for;
+using tarrowin::test::wait_until;
 
 namespace {
 
@@ -100,8 +102,8 @@ TEST(Win32Hotkeys, HeldByTheMainWindowRefusedToAnyOtherPressedAsWmHotkeyAndFreed
         press({VK_CONTROL, VK_MENU, 'T'});
         press({VK_CONTROL, 'H'});  // not a registered combination
         press({VK_CONTROL, VK_MENU, 'H'});
-        pump_until([] { return g_hotkeys.size() >= 2; });
-        pump_until([] { return false; }, 200);
+        EXPECT_TRUE(wait_until("two hotkey presses heard", [] { return g_hotkeys.size() >= 2; }));
+        pump_for(std::chrono::milliseconds(200));  // and no more
         EXPECT_EQ(g_hotkeys, (std::vector<std::pair<HWND, WPARAM>>{{main, 2}, {main, 1}}));
         give_window_state(main, nullptr);
     }
@@ -117,7 +119,7 @@ TEST(Win32OverlayWindow, ClickThroughNeverMakesTheWindowLayered) {
     HWND w = create_main_window(WindowConfig{});
     ASSERT_TRUE(w);
     SetWindowPos(w, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pump_until([] { return false; }, 200);
+    pump_for(std::chrono::milliseconds(200));
     Win32OverlayWindow overlay(w);
     for (bool on : {true, false}) {
         overlay.set_click_through(on);
@@ -134,7 +136,9 @@ TEST(Win32OverlayWindow, HiddenAndShownAgainInPlaceOnTopWithoutTakingTheForegrou
     ASSERT_TRUE(w && game);
     SetWindowPos(w, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetForegroundWindow(game);
-    pump_until([&] { return GetForegroundWindow() == game; }, 1000);
+    ASSERT_TRUE(wait_until(
+        "the game in the foreground", [&] { return GetForegroundWindow() == game; },
+        std::chrono::seconds(3)));
     RECT before;
     GetWindowRect(w, &before);
     Win32OverlayWindow overlay(w);

@@ -25,7 +25,7 @@
 
 using namespace tarrowin;
 using nlohmann::json;
-using tarrowin::test::pump_until;
+using tarrowin::test::wait_until;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
     give_window_state(hwnd, std::move(view));
     ASSERT_EQ(web.begin(), std::nullopt);
     web.place(hwnd);
-    ASSERT_TRUE(pump_until([&] { return loads >= 2; }));
+    ASSERT_TRUE(wait_until("setup and the first page load", [&] { return loads >= 2; }));
 
     // Real hotkey registration, one combination already taken by another program's window.
     HWND other =
@@ -137,7 +137,7 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
     page_message(R"({"id":41,"kind":"invoke","cmd":"run_self_check","args":{"load_ms":380,"round_trip_ms":2,)"
                  R"("storage_error":"","pinned":true,"user_agent":"StandIn"}})");
     json reply;
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(wait_until("the self-check's answer", [&] {
         const json posted = standin_record().value("posted", json::array());
         if (posted.size() <= posted_before) return false;
         reply = json::parse(posted.back().get<std::string>());
@@ -181,7 +181,7 @@ TEST(SelfCheck, RunsOverTheBridgeWritesTheReportAndRestoresTheClipboard) {
     const std::size_t posted_rich = standin_record().value("posted", json::array()).size();
     page_message(R"({"id":42,"kind":"invoke","cmd":"run_self_check","args":{"load_ms":380,"round_trip_ms":2,)"
                  R"("storage_error":"","pinned":true,"user_agent":"StandIn"}})");
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(wait_until("the self-check's answer on a rich copy", [&] {
         const json posted = standin_record().value("posted", json::array());
         if (posted.size() <= posted_rich) return false;
         reply = json::parse(posted.back().get<std::string>());

@@ -750,6 +750,7 @@ const ICoreWebView2Controller4Vtbl* controller_vtable() {
             if (!controller->view) {
                 release(std::exchange(g_view, nullptr));
                 g_under_way.reset();
+                g_filters.clear();  // a view's resource filters are its own
                 controller->view = g_view =
                     make<View>("CoreWebView2", view_vtable(),
                                answered({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
@@ -967,6 +968,16 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE
 
 // What the adapter asked for so far, as JSON; returns the length (copied when it fits).
 __declspec(dllexport) int StandIn_Record(char* out, int cap) { return give(g_record.dump(), out, cap); }
+
+// Forgets what was recorded and the failures asked for: for a test that makes a view of its own
+// and reads only what that view did (the runtime's thread and queue stay).
+__declspec(dllexport) void StandIn_Reset() {
+    g_record = nlohmann::json::object();
+    g_failures.clear();
+}
+
+// 1 while work the runtime does later is still to come: answers in its queue, a hang going on.
+__declspec(dllexport) int StandIn_Busy() { return !g_jobs.empty() || g_hang.on ? 1 : 0; }
 
 // Makes a call of the adapter's answer `hr` from now on ("AddScriptToExecuteOnDocumentCreated.completed"
 // names the completion of the script injection).

@@ -1,11 +1,16 @@
-// Helpers shared by the Windows tests: scratch folders, files, child processes, the message loop.
+// Helpers shared by the Windows tests: scratch folders, files, child processes, the message loop
+// and waiting on it.
 #pragma once
 #include <windows.h>
+#include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
+#include <source_location>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "windows/win32_text.h"
 
@@ -45,9 +50,13 @@ inline PROCESS_INFORMATION start_process(std::wstring command, const std::wstrin
     return pi;
 }
 
-// Waits for the process to end and gives its exit code (STILL_ACTIVE after `ms`); closes it.
-inline DWORD wait_exit(PROCESS_INFORMATION& pi, DWORD ms = 15000) {
-    WaitForSingleObject(pi.hProcess, ms);
+// Waits for the process to end and gives its exit code; closes it. One still running after `ms`
+// is a failure, ended with code 99 (STILL_ACTIVE is given).
+inline DWORD wait_exit(PROCESS_INFORMATION& pi, DWORD ms = 15000,
+                       std::source_location where = std::source_location::current()) {
+    if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0)
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "waited " << ms << " ms for the process to end";
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(pi.hProcess, &code);
     if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 99);
@@ -56,15 +65,42 @@ inline DWORD wait_exit(PROCESS_INFORMATION& pi, DWORD ms = 15000) {
     return code;
 }
 
-// Runs this thread's message loop until `done` holds or `ms` milliseconds pass.
+// Dispatches whatever is in this thread's message queue.
+inline void pump_messages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Runs this thread's message loop until `done` holds. A deadline reached first is a failure that
+// names `what` was waited for; the caller asserts on it (a wait that runs out is never taken for
+// the condition).
 template <class F>
-bool pump_until(F done, int ms = 5000) {
-    for (int i = 0; i < ms / 10 && !done(); ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (!done()) Sleep(10);
+[[nodiscard]] testing::AssertionResult wait_until(
+    std::string_view what, F done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pump_messages();
+        if (done()) return testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return testing::AssertionFailure() << "waited " << timeout.count() << " ms for " << what;
+        // Back as soon as a message comes, or after 10 ms for conditions outside this thread.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-    return done();
+}
+
+// A wait a helper ran for its caller: a failure is reported at the caller's line.
+inline void expect_at(const testing::AssertionResult& waited, const std::source_location& where) {
+    if (!waited) ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << waited.message();
+}
+
+// Runs this thread's message loop for `period`: for checks that something does not happen, which
+// have no condition to wait on.
+inline void pump_for(std::chrono::milliseconds period) {
+    const auto end = std::chrono::steady_clock::now() + period;
+    do {
+        pump_messages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (std::chrono::steady_clock::now() < end);
 }
 
 // How often `needle` occurs in `hay`.
@@ -74,11 +110,16 @@ inline int count(const std::string& hay, const std::string& needle) {
     return n;
 }
 
-// Waits up to 15 s for a notice box with this caption, reads its text and presses OK; nothing
-// when no box came.
-inline std::optional<std::string> read_box_and_ok(const wchar_t* caption) {
+// Waits up to 15 s for a notice box with this caption (a failure when none came), reads its text
+// and presses OK; nothing when no box came.
+inline std::optional<std::string> read_box_and_ok(
+    const wchar_t* caption, std::source_location where = std::source_location::current()) {
     HWND box = nullptr;
-    for (int i = 0; i < 300 && !box; ++i, Sleep(50)) box = FindWindowW(L"#32770", caption);
+    expect_at(
+        wait_until(
+            "a box titled \"" + to_utf8(caption) + "\"",
+            [&] { return (box = FindWindowW(L"#32770", caption)) != nullptr; }, std::chrono::seconds(15)),
+        where);
     if (!box) return std::nullopt;
     wchar_t text[4096] = {};
     GetDlgItemTextW(box, 0xFFFF, text, 4096);

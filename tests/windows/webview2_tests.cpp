@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,7 +21,8 @@
 
 using namespace tarrowin;
 using nlohmann::json;
-using tarrowin::test::pump_until;
+using tarrowin::test::pump_for;
+using tarrowin::test::wait_until;
 
 namespace {
 
@@ -72,13 +74,17 @@ struct StandIn {
         return r.contains("memoryTarget") ? r["memoryTarget"].get<std::vector<std::string>>()
                                           : std::vector<std::string>{};
     }
+    // A record of its own for the next view: what earlier views did is forgotten.
+    void reset() { fn<void (*)()>("StandIn_Reset")(); }
+    // Work the runtime does later is still to come.
+    bool busy() { return fn<int (*)()>("StandIn_Busy")() != 0; }
     std::size_t posted() {
         const json r = record();
         return r.contains("posted") ? r["posted"].size() : 0;
     }
 };
 
-// One web view for the whole test program, as in the executable; this thread is its UI thread.
+// What a test's web view is given, and what it reported.
 struct Fixture {
     AppConfig config = build_app_config(embedded_assets());
     std::vector<std::string> events;
@@ -88,10 +94,7 @@ struct Fixture {
     HWND hwnd = nullptr;
     WebView2View* web = nullptr;  // the window's
     StandIn standin;
-    Win32Platform windows;
     Fixture() {
-        set_platform(windows);  // a failure would be reported through it
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         callbacks.setup = [this]() -> std::optional<std::string> {
             events.push_back("setup");
             return std::nullopt;
@@ -107,30 +110,52 @@ struct Fixture {
             losses.push_back(why);
             return true;
         };
-        hwnd = create_main_window(config.window);
-        auto view = std::make_unique<WebView2View>(config, callbacks);
-        web = view.get();
-        give_window_state(hwnd, std::move(view));
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    static const bool started = [] {
-        EXPECT_EQ(f.web->begin(), std::nullopt);
+// Each test has a web view of its own, in a window of its own, made on this thread (its UI
+// thread) in a new environment of the runtime, with the runtime's record started afresh: no
+// test reads what another did or depends on what another left, so they pass in any order.
+class WebView2Adapter : public testing::Test {
+protected:
+    void SetUp() override {
+        set_platform(windows());  // a failure would be reported through it
+        ASSERT_TRUE(f.standin.dll);
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        in_apartment_ = true;
+        f.standin.reset();
+        f.hwnd = create_main_window(f.config.window);
+        ASSERT_TRUE(f.hwnd);
+        auto view = std::make_unique<WebView2View>(f.config, f.callbacks);
+        f.web = view.get();
+        give_window_state(f.hwnd, std::move(view));
+        ASSERT_EQ(f.web->begin(), std::nullopt);
         f.web->place(f.hwnd);
-        EXPECT_TRUE(pump_until([] { return f.events.size() >= 3; })) << "setup and the first page load";
-        return true;
-    }();
-    (void)started;
-    return f;
-}
+        ASSERT_TRUE(wait_until("setup and the first page load", [this] { return f.events.size() >= 3; }));
+    }
+    // As the program ends: the window closed by WM_CLOSE (the view closes while the window is
+    // still there and goes with it), and what the runtime still had queued let through inside
+    // the apartment.
+    void TearDown() override {
+        if (f.hwnd && IsWindow(f.hwnd)) SendMessageW(f.hwnd, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(f.hwnd && IsWindow(f.hwnd));
+        EXPECT_TRUE(wait_until("the runtime's queued work to be done", [this] { return !f.standin.busy(); }));
+        test::pump_messages();  // the quit message of WM_DESTROY
+        if (in_apartment_) CoUninitialize();
+    }
+    static Win32Platform& windows() {
+        static Win32Platform platform;
+        return platform;
+    }
+    Fixture f;
+
+private:
+    bool in_apartment_ = false;
+};
 
 }  // namespace
 
-TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
-    Fixture& f = fixture();
-    ASSERT_TRUE(f.standin.dll);
+TEST_F(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
     const json r = f.standin.record();
     EXPECT_EQ(r["parentIsWindow"], true);
     EXPECT_NE(r["userDataFolder"].get<std::string>().find("\\Tarrowin\\WebView2"), std::string::npos) << r;
@@ -175,8 +200,7 @@ TEST(WebView2Adapter, CreatesAConfiguredWebViewAndNavigates) {
         << "the web view follows the window";
 }
 
-TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStartFails) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStartFails) {
     // Threads outside any apartment and inside a multi-threaded one, as the real runtime sees them.
     for (DWORD model : {DWORD(-1), DWORD(COINIT_MULTITHREADED)}) {
         std::optional<std::string> error;
@@ -193,8 +217,7 @@ TEST(WebView2Adapter, WithoutASingleThreadedApartmentTheRuntimeRefusesAndTheStar
     EXPECT_EQ(f.standin.record()["refused"].size(), 2u);
 }
 
-TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
     for (const wchar_t* uri : {L"http://tarrowin.localhost/", L"http://tarrowin.localhost/chest",
                                L"http://tarrowin.localhost/index.html?x=1"}) {
         const json a = f.standin.request(uri);
@@ -218,8 +241,7 @@ TEST(WebView2Adapter, ServesThePageOriginFromTheEmbeddedAssets) {
             << to_utf8(other) << ": other origins are not answered";
 }
 
-TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     const std::size_t before = f.standin.posted();
     f.commands.clear();
     f.standin.message(R"({"id":7,"kind":"invoke","cmd":"is_portable","args":{}})");
@@ -230,7 +252,8 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     f.standin.message(R"({"id":8,"kind":"invoke","cmd":"nope","args":{}})");
     f.standin.message(R"({"id":9,"kind":"invoke","cmd":"resize_window","args":{"width":300}})");
     f.standin.message(R"({"id":10,"kind":"monitor"})");
-    ASSERT_TRUE(pump_until([&] { return f.standin.posted() == before + 4; })) << f.standin.posted() - before;
+    ASSERT_TRUE(wait_until("the four answers", [&] { return f.standin.posted() == before + 4; }))
+        << f.standin.posted() - before;
     EXPECT_EQ(f.commands, (std::vector<std::string>{"is_portable", "nope", "resize_window"}))
         << "in the order they came";
     const json posted = f.standin.record()["posted"];
@@ -247,8 +270,7 @@ TEST(WebView2Adapter, BridgeMessagesReachTheDispatcherAndAnswerWithTheirId) {
     EXPECT_TRUE(d["value"].contains("scaleFactor")) << d;
 }
 
-TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsAfresh) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsAfresh) {
     const auto posted_since = [&](std::size_t before) {
         std::vector<json> out;
         const json posted = f.standin.record()["posted"];
@@ -263,7 +285,7 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     const auto answered_since = [&](std::size_t before) {
         const int id = marker++;
         f.standin.message(json{{"id", id}, {"kind", "monitor"}}.dump());
-        EXPECT_TRUE(pump_until([&] {
+        EXPECT_TRUE(wait_until("the answer to monitor call " + std::to_string(id), [&] {
             const auto since = posted_since(before);
             return !since.empty() && since.back()["id"] == id;
         }));
@@ -301,11 +323,9 @@ TEST(WebView2Adapter, HostMessagesAnswerThePagesOpenListenCallAndANewPageStartsA
     f.standin.message(R"({"id":2,"kind":"listen"})");
     EXPECT_EQ(answered_since(before),
               (std::vector<json>{message(1, "click_through", true), message(2, "notice", "新页面")}));
-    f.web->messages().set_state("click_through", false);  // what the page shows when it starts
 }
 
-TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     RECT size;
     GetClientRect(f.hwnd, &size);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -332,7 +352,8 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     for (const std::string& text : cases) {
         const std::size_t before = f.standin.posted();
         f.standin.message(text);
-        pump_until([&] { return f.standin.posted() > before; });
+        ASSERT_TRUE(wait_until("an answer", [&] { return f.standin.posted() > before; }))
+            << text.substr(0, 80);
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1) << text.substr(0, 80);
         const json reply = json::parse(posted[before].get<std::string>(), nullptr, false);
@@ -343,7 +364,7 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     // Posted as a JSON value instead of a string: not the shared script's, dropped unanswered.
     const std::size_t before = f.standin.posted();
     f.standin.json_message(R"({"id":12,"kind":"invoke","cmd":"close_window"})");
-    pump_until([] { return false; }, 300);
+    pump_for(std::chrono::milliseconds(300));
     EXPECT_EQ(f.standin.posted(), before);
     RECT after;
     GetClientRect(f.hwnd, &after);
@@ -351,14 +372,14 @@ TEST(WebView2Adapter, MalformedMessagesAreAnsweredWithoutHarm) {
     EXPECT_TRUE(EqualRect(&size, &after)) << "the window kept its size";
 }
 
-TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
     f.commands.clear();
     for (const wchar_t* source :
          {L"https://evil.example/", L"http://tarrowin.localhost.evil.example/", L"about:blank", L""}) {
         const std::size_t before = f.standin.posted();
         f.standin.message(R"({"id":1,"kind":"invoke","cmd":"close_window","args":{}})", source);
-        pump_until([&] { return f.standin.posted() > before; });
+        ASSERT_TRUE(wait_until("the refusal", [&] { return f.standin.posted() > before; }))
+            << to_utf8(source);
         const json posted = f.standin.record()["posted"];
         ASSERT_EQ(posted.size(), before + 1);
         EXPECT_EQ(
@@ -369,8 +390,7 @@ TEST(WebView2Adapter, MessagesFromAnyOtherDocumentRunNothing) {
     EXPECT_TRUE(IsWindow(f.hwnd));
 }
 
-TEST(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
     f.events.clear();
     for (const wchar_t* away : {L"https://example.org/", L"http://tarrowin.localhost.example/",
                                 L"file:///C:/windows/win.ini", L"http://tarrowin.localhost:8080/index.html"})
@@ -380,14 +400,12 @@ TEST(WebView2Adapter, NavigationsAwayFromTheAppOriginAreCancelled) {
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
 }
 
-TEST(WebView2Adapter, NewWindowsAreRefused) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, NewWindowsAreRefused) {
     EXPECT_FALSE(f.standin.new_window(L"https://example.org/"));
     EXPECT_FALSE(f.standin.new_window(L"http://tarrowin.localhost/index.html"));
 }
 
-TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
     using L = RendererLoss;
     struct Case {
         COREWEBVIEW2_PROCESS_FAILED_KIND kind;
@@ -415,7 +433,10 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
         f.events.clear();
         const std::size_t navigations = f.standin.record()["navigate"].size();
         f.standin.process_failed(c.kind, c.reason);
-        pump_until([&] { return f.events.size() >= 2; }, c.loss ? 5000 : 300);
+        if (c.loss)
+            EXPECT_TRUE(wait_until("the page loaded again", [&] { return f.events.size() >= 2; }))
+                << c.kind << "/" << c.reason;
+        else pump_for(std::chrono::milliseconds(300));  // nothing to wait for: nothing is done
         const json r = f.standin.record();
         if (c.loss) {
             EXPECT_EQ(f.losses, std::vector<L>{*c.loss}) << c.kind << "/" << c.reason;
@@ -433,18 +454,19 @@ TEST(WebView2Adapter, ALostRendererIsReportedAndThePageLoadedAgain) {
 // its way is never superseded: while the renderer hangs it cannot complete, and a second
 // Navigate would make the runtime complete the first as cancelled. A cancelled completion is
 // no loaded page; the page counts as loaded once the one load completes, after the hang.
-TEST(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOneCounts) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOneCounts) {
     f.events.clear();
     f.losses.clear();
     const std::size_t navigate_calls = f.standin.record()["navigate"].size();
     const std::size_t navigations = f.standin.navigations().size();
     f.standin.hang(1500, 100);
-    ASSERT_TRUE(pump_until([&] { return f.losses.size() >= 5; }, 3000)) << "reported again and again";
+    ASSERT_TRUE(wait_until(
+        "five reports of the hang", [&] { return f.losses.size() >= 5; }, std::chrono::seconds(3)))
+        << "reported again and again";
     EXPECT_EQ(f.standin.record()["navigate"].size(), navigate_calls + 1) << "one load asked for";
     EXPECT_EQ(f.events, std::vector<std::string>{"started"}) << "nothing has loaded while it hangs";
-    ASSERT_TRUE(pump_until([&] { return f.events.size() >= 2; }, 5000));
-    pump_until([] { return false; }, 300);
+    ASSERT_TRUE(wait_until("the page loaded after the hang", [&] { return f.events.size() >= 2; }));
+    pump_for(std::chrono::milliseconds(300));  // and nothing more
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}));
     const auto ran = f.standin.navigations();
     EXPECT_EQ(std::vector<std::string>(ran.begin() + static_cast<std::ptrdiff_t>(navigations), ran.end()),
@@ -452,28 +474,39 @@ TEST(WebView2Adapter, WhileALoadIsOnItsWayNoOtherIsAskedForAndOnlyASuccessfulOne
 }
 
 // The runtime places its tooltips and context menu from where it last heard the window was.
-TEST(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
-    Fixture& f = fixture();
-    const auto moves = [&f] { return f.standin.record().value("parentMoved", 0); };
+TEST_F(WebView2Adapter, HearsOfEveryMoveOfTheWindow) {
+    const auto moves = [this] { return f.standin.record().value("parentMoved", 0); };
     const int before = moves();
     RECT r{};
     GetWindowRect(f.hwnd, &r);
     SetWindowPos(f.hwnd, nullptr, r.left + 40, r.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(pump_until([&] { return moves() == before + 1; }, 2000)) << moves() - before;
+    EXPECT_TRUE(wait_until(
+        "the first move heard", [&] { return moves() == before + 1; }, std::chrono::seconds(2)))
+        << moves() - before;
     SetWindowPos(f.hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(pump_until([&] { return moves() == before + 2; }, 2000)) << moves() - before;
+    EXPECT_TRUE(wait_until(
+        "the second move heard", [&] { return moves() == before + 2; }, std::chrono::seconds(2)))
+        << moves() - before;
 }
 
-TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
     // Another top-level window takes the activation, as the game does when the player goes back
     // to it; activating the overlay again gives it back.
     HWND game = CreateWindowExW(0, L"STATIC", L"game", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80, nullptr, nullptr,
                                 nullptr, nullptr);
     ASSERT_TRUE(game);
-    const auto activate = [](HWND w) {
-        SetForegroundWindow(w);
-        return pump_until([w] { return GetActiveWindow() == w; }, 3000);
+    // Asked again until it holds, as a player clicks again: under wine a window just created
+    // takes the activation when the window manager focuses it, which may come after the first
+    // request for another (wine 8, X11 driver).
+    const auto activate = [game](HWND w) {
+        return wait_until(
+            w == game ? "the game window active" : "the overlay active",
+            [w] {
+                if (GetActiveWindow() == w) return true;
+                SetForegroundWindow(w);
+                return false;
+            },
+            std::chrono::seconds(3));
     };
     ASSERT_TRUE(activate(f.hwnd));
     auto targets = f.standin.memory_targets();
@@ -504,15 +537,14 @@ TEST(WebView2Adapter, TheMemoryTargetIsLowWhileAnotherWindowIsActive) {
     ASSERT_TRUE(activate(game));
     EXPECT_EQ(f.standin.memory_targets().back(), "low");
     EXPECT_TRUE(IsWindow(f.hwnd));
-    activate(f.hwnd);
+    EXPECT_TRUE(activate(f.hwnd));
     DestroyWindow(game);
 }
 
 // Minimised or hidden, the view is told it cannot be seen; back on screen, that it can. The
 // keyboard focus goes on into the view whenever the window gets it.
-TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
-    Fixture& f = fixture();
-    const auto visible = [&f] {
+TEST_F(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
+    const auto visible = [this] {
         const json r = f.standin.record();
         return r.contains("visible") ? r["visible"].get<std::vector<std::string>>()
                                      : std::vector<std::string>{};
@@ -531,7 +563,7 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
     ShowWindow(f.hwnd, SW_RESTORE);
     ShowWindow(f.hwnd, SW_HIDE);
     ShowWindow(f.hwnd, SW_SHOWNOACTIVATE);
-    pump_until([] { return false; }, 200);
+    pump_for(std::chrono::milliseconds(200));
     EXPECT_EQ(since(), (std::vector<std::string>{"hidden", "visible", "hidden", "visible"}))
         << "each change told once";
 
@@ -539,20 +571,22 @@ TEST(WebView2Adapter, TheViewFollowsTheWindowsVisibilityAndTakesItsFocus) {
     SetFocus(nullptr);
     SetForegroundWindow(f.hwnd);
     SetFocus(f.hwnd);
-    EXPECT_TRUE(pump_until([&] { return f.standin.record().value("focusMoves", 0) > focus; }, 2000));
+    EXPECT_TRUE(wait_until(
+        "the focus moved into the view", [&] { return f.standin.record().value("focusMoves", 0) > focus; },
+        std::chrono::seconds(2)));
 }
 
 // The browser process ended (Task Manager, a crash): the runtime closed the view, and the
 // adapter makes a new environment with the same folder and a new view in the same window, and
 // loads the page there; nothing is called on the closed view, and setup does not run again.
-TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
-    Fixture& f = fixture();
+TEST_F(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
     f.events.clear();
     f.losses.clear();
     const json before = f.standin.record();
     const json failed_before = before.contains("failed") ? before["failed"] : json::array();
     f.standin.browser_exit();
-    ASSERT_TRUE(pump_until([&] { return f.events.size() >= 2; }, 5000)) << json(f.events);
+    ASSERT_TRUE(wait_until("the page loaded in the new view", [&] { return f.events.size() >= 2; }))
+        << json(f.events);
     EXPECT_EQ(f.losses, std::vector<RendererLoss>{RendererLoss::browser_exited});
     EXPECT_EQ(f.events, (std::vector<std::string>{"started", "finished"}))
         << "the page, once; no second setup";
@@ -567,18 +601,18 @@ TEST(WebView2Adapter, WhenTheBrowserProcessEndsANewViewIsMadeInTheSameWindow) {
     // The new view answers the page.
     const std::size_t posted = f.standin.posted();
     f.standin.message(R"({"id":5,"kind":"invoke","cmd":"is_portable","args":{}})");
-    EXPECT_TRUE(pump_until([&] { return f.standin.posted() > posted; }));
+    EXPECT_TRUE(wait_until("the new view's answer", [&] { return f.standin.posted() > posted; }));
 }
 
-// Last, as it ends the web view: Close lets go of every handler at once, and the runtime fails
-// every call after it, so nothing the window still does may reach it.
-TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
-    Fixture& f = fixture();
-    const auto failed = [&f] {
+// Close lets go of every handler at once, and the runtime fails every call after it, so nothing
+// the window still does (shown, hidden, moved, focused) and no message of the page or the host
+// may reach it.
+TEST_F(WebView2Adapter, AfterCloseNothingTheWindowOrThePageDoesReachesTheRuntime) {
+    const auto failed = [this] {
         const json r = f.standin.record();
         return r.contains("failed") ? r["failed"] : json::array();
     };
-    const json failed_before = failed();  // refusals earlier tests asked for
+    const json failed_before = failed();
     f.web->close();
     json r = f.standin.record();
     EXPECT_EQ(r["closed"], 1);
@@ -593,7 +627,7 @@ TEST(WebView2Adapter, ZzAfterCloseNothingReachesTheRuntime) {
     SetFocus(f.hwnd);
     f.web->messages().post("notice", "after close");
     f.standin.message(R"({"id":2,"kind":"listen"})");
-    pump_until([] { return false; }, 300);
+    pump_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(f.commands.empty());
     EXPECT_EQ(failed(), failed_before) << "called after Close";
 }

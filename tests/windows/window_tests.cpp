@@ -5,12 +5,14 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,15 +54,23 @@ PROCESS_INFORMATION start_with(const std::wstring& dir, const wchar_t* name, con
     return pi;
 }
 
-// The main window of the process, once it is there (other copies' windows may be there too).
-HWND main_window_of(const PROCESS_INFORMATION& pi) {
-    for (int i = 0; i < 300; ++i, Sleep(50))
+// The main window of the process, waited for up to 15 s (other copies' windows may be there too);
+// null, and a failure, when it never came.
+HWND main_window_of(const PROCESS_INFORMATION& pi,
+                    std::source_location where = std::source_location::current()) {
+    HWND found = nullptr;
+    const auto shown = [&] {
         for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"TarrowinMain", L"Quillomar"));) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
-            if (pid == pi.dwProcessId) return w;
+            if (pid == pi.dwProcessId) found = w;
         }
-    return nullptr;
+        return found != nullptr;
+    };
+    expect_at(wait_until("the main window of process " + std::to_string(pi.dwProcessId), shown,
+                         std::chrono::seconds(15)),
+              where);
+    return found;
 }
 
 // The main window of the process at this moment, if it has one.
@@ -73,17 +83,33 @@ HWND main_window_now(const PROCESS_INFORMATION& pi) {
     return nullptr;
 }
 
-// Waits up to 15 s for the failure box; true when it came.
-bool failure_box_shown() {
-    for (int i = 0; i < 300; ++i, Sleep(50))
-        if (FindWindowW(L"#32770", L"Tarrowin - 启动失败")) return true;
-    return false;
+// Waits up to 15 s for the failure box.
+testing::AssertionResult failure_box_shown() {
+    return wait_until(
+        "the failure box", [] { return FindWindowW(L"#32770", L"Tarrowin - 启动失败") != nullptr; },
+        std::chrono::seconds(15));
 }
 
-// Waits until the log holds `text`; the whole log then.
-std::string log_with(const std::wstring& path, const std::string& text) {
-    for (int i = 0; i < 200 && read_all(path).find(text) == std::string::npos; ++i) Sleep(50);
-    return read_all(path);
+// Waits up to `timeout` until the log at `path` holds `text` `times` times; the whole log then.
+// A failed start ends the wait early. Either way short of `text` is a failure naming it.
+std::string log_with(const std::wstring& path, const std::string& text, int times = 1,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                     std::source_location where = std::source_location::current()) {
+    const std::string what = std::to_string(times) + " × \"" + text + "\" in the log";
+    std::string log;
+    const auto came = wait_until(
+        what,
+        [&] {
+            log = read_all(path);
+            return count(log, text) >= times || log.find("启动失败") != std::string::npos;
+        },
+        timeout);
+    const char* file = where.file_name();
+    const int line = static_cast<int>(where.line());
+    if (!came) ADD_FAILURE_AT(file, line) << came.message() << "\n" << log;
+    else if (count(log, text) < times)
+        ADD_FAILURE_AT(file, line) << "the start failed while waiting for " << what << "\n" << log;
+    return log;
 }
 
 RECT client(HWND w) {
@@ -151,16 +177,17 @@ TEST(MainWindow, APressOnTheBorderHandsTheWindowToTheSystemsSizing) {
         in.type = INPUT_MOUSE;
         in.mi.dwFlags = flag;
         SendInput(1, &in, sizeof in);
-        return pump_until(
+        return wait_until(
+            flag == MOUSEEVENTF_LEFTDOWN ? "the left button down" : "the left button up",
             [flag] {
                 return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == (flag == MOUSEEVENTF_LEFTDOWN);
             },
-            2000);
+            std::chrono::seconds(2));
     };
     RECT r{};
     GetWindowRect(w, &r);
     SetCursorPos(r.left + 1, r.top + 200);
-    pump_until([] { return false; }, 300);  // what showing the window and moving the pointer sent
+    pump_for(std::chrono::milliseconds(300));  // what showing the window and moving the pointer sent
 
     host.begin_resize(WindowEdge::west);
     EXPECT_EQ(sizing_asked(), std::nullopt) << "the press was over before the message came";
@@ -246,11 +273,10 @@ TEST(Shell, EntersASingleThreadedApartmentBeforeCreatingTheWebView) {
         thread_id = GetCurrentThreadId();
         result = Win32Platform().run_shell(config, callbacks);
     });
-    for (int i = 0; i < 500 && !setup; ++i) Sleep(10);
+    EXPECT_TRUE(wait_until("the web view's setup", [&] { return setup.load(); }));
     if (!setup) PostThreadMessageW(thread_id, kExitMessage, 0, 0);
     ui.join();
     SetEnvironmentVariableW(L"APPDATA", nullptr);
-    EXPECT_TRUE(setup) << "the web view was never created";
     EXPECT_TRUE(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA) << apartment;
     EXPECT_EQ(result.start_error, std::nullopt);
     EXPECT_EQ(result.exit_code, 0);
@@ -282,16 +308,10 @@ TEST(Executable, WithAWebViewRuntimeStartsAndClosesNormally) {
         CopyFileW(dos_path(TARROWIN_STANDIN_DLL).c_str(), (dir + L"\\WebView2Loader.dll").c_str(), FALSE));
     PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
     ASSERT_TRUE(pi.hProcess);
-    HWND main = nullptr;
-    for (int i = 0; i < 300 && !main; ++i, Sleep(50)) {
-        HWND w = FindWindowW(L"TarrowinMain", L"Quillomar");
-        DWORD pid = 0;
-        if (w) GetWindowThreadProcessId(w, &pid);
-        if (pid == pi.dwProcessId) main = w;
-    }
+    HWND main = main_window_of(pi);
     ASSERT_TRUE(main);
     const std::wstring log_path = dir + L"\\启动日志.txt";
-    for (int i = 0; i < 100 && read_all(log_path).find("setup 完成") == std::string::npos; ++i) Sleep(50);
+    log_with(log_path, "setup 完成");
     PostMessageW(main, WM_CLOSE, 0, 0);  // as the system closes a window (Alt+F4)
     EXPECT_EQ(wait_exit(pi), 0u);
     const std::string log = read_all(log_path);
@@ -416,12 +436,7 @@ TEST(Executable, AHangReportedOverAndOverIsOneLossAndOneReload) {
     const std::wstring dir = program_folder(L"hang", true);
     PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_HANG_MS", L"2500");
     ASSERT_TRUE(pi.hProcess);
-    const std::wstring log_path = dir + L"\\启动日志.txt";
-    std::string log;
-    for (int i = 0; i < 200 && count(log = read_all(log_path), "页面加载完成") < 2 &&
-                    log.find("启动失败") == std::string::npos;
-         ++i)
-        Sleep(50);
+    const std::string log = log_with(dir + L"\\启动日志.txt", "页面加载完成", 2);
     EXPECT_EQ(count(log, "页面加载完成"), 2) << "the first load and the reload once the renderer answers\n"
                                              << log;
     EXPECT_EQ(count(log, "页面渲染进程丢失（无响应）"), 1) << log;
@@ -439,12 +454,7 @@ TEST(Executable, AHangLongerThanTheLimitIsCountedOnceAndLoadsOnceItEnds) {
     const std::wstring dir = program_folder(L"long-hang", true);
     PROCESS_INFORMATION pi = start_with(dir, L"TARROWIN_STANDIN_HANG_MS", L"22500");
     ASSERT_TRUE(pi.hProcess);
-    const std::wstring log_path = dir + L"\\启动日志.txt";
-    std::string log;
-    for (int i = 0; i < 700 && count(log = read_all(log_path), "页面加载完成") < 2 &&
-                    log.find("启动失败") == std::string::npos;
-         ++i)
-        Sleep(50);
+    const std::string log = log_with(dir + L"\\启动日志.txt", "页面加载完成", 2, std::chrono::seconds(35));
     EXPECT_EQ(count(log, "页面加载完成"), 2) << "the first load and the one after the hang\n" << log;
     EXPECT_EQ(count(log, "页面渲染进程丢失（无响应）"), 2) << "at its start and after 20 s\n" << log;
     EXPECT_EQ(count(log, "页面加载开始"), 2) << log;
@@ -476,11 +486,7 @@ TEST(Executable, AnEndedBrowserProcessIsMadeAnewAndOnlyRepeatedEndsTakeTheBox) {
             EXPECT_EQ(count(log, "页面加载完成"), 3) << log;
             continue;
         }
-        std::string log;
-        for (int i = 0; i < 300 && count(log = read_all(log_path), "页面加载完成") < 2 &&
-                        log.find("启动失败") == std::string::npos;
-             ++i)
-            Sleep(50);
+        const std::string log = log_with(log_path, "页面加载完成", 2, std::chrono::seconds(15));
         EXPECT_EQ(count(log, "WebView2 的浏览器进程退出了，重新建立网页视图"), 1) << log;
         EXPECT_EQ(count(log, "页面加载完成"), 2) << log;
         EXPECT_EQ(count(log, "setup 完成"), 1) << log;
@@ -709,20 +715,25 @@ TEST(SaveDialog, TheCommonItemDialogSavesWhereThePlayerChose) {
     auto player = [&](bool save) {
         return std::thread([&, save] {
             HWND dialog = nullptr;
-            for (int i = 0; i < 400 && !dialog; ++i, Sleep(25)) dialog = FindWindowW(nullptr, L"导出进度");
-            if (!dialog) return;
+            const auto shown = wait_until(
+                "the save dialog", [&] { return (dialog = FindWindowW(nullptr, L"导出进度")) != nullptr; },
+                std::chrono::seconds(10));
+            EXPECT_TRUE(shown);
+            if (!shown) return;
             owned = GetWindow(dialog, GW_OWNER) == w;
             SetUnhandledExceptionFilter(foreign_filter);  // what a module the dialog loaded may do
             HWND name_box = nullptr;
-            for (int i = 0; i < 200 && !name_box; ++i, Sleep(25))
+            EXPECT_TRUE(wait_until("the dialog's name box holding the suggested name", [&] {
                 for (HWND edit : children_of_class(dialog, L"Edit"))
                     if (text_of(edit) == L"tarrowin-进度-2026-12-15.json") name_box = edit;
+                return name_box != nullptr;
+            }));
             named = name_box != nullptr;
             EXPECT_TRUE(post_task(w, [&] {
                 second = host.choose_save_path({"导出进度", "other.json"});
                 second_done = true;
             }));
-            for (int i = 0; i < 200 && !second_done; ++i) Sleep(25);
+            EXPECT_TRUE(wait_until("the second save's answer", [&] { return second_done.load(); }));
             if (save && name_box) {
                 SendMessageW(name_box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
                 PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -766,18 +777,12 @@ TEST(Executable, StartsWhereItWasLeftAndStoresItsPlaceWhenClosed) {
     const std::wstring dir = program_folder(L"place", true);
     PROCESS_INFORMATION pi = start_process(L"\"" + dir + L"\\tarrowin.exe\"", dir);
     ASSERT_TRUE(pi.hProcess);
-    HWND main = nullptr;
-    for (int i = 0; i < 300 && !main; ++i, Sleep(50)) {
-        HWND w = FindWindowW(L"TarrowinMain", L"Quillomar");
-        DWORD pid = 0;
-        if (w) GetWindowThreadProcessId(w, &pid);
-        if (pid == pi.dwProcessId) main = w;
-    }
+    HWND main = main_window_of(pi);
     ASSERT_TRUE(main);
     EXPECT_EQ(top_left(main).x, 140);
     EXPECT_EQ(top_left(main).y, 90);
     const std::wstring log_path = dir + L"\\启动日志.txt";
-    for (int i = 0; i < 100 && read_all(log_path).find("setup 完成") == std::string::npos; ++i) Sleep(50);
+    log_with(log_path, "setup 完成");
     SetWindowPos(main, nullptr, 260, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(wait_exit(pi), 0u);
