@@ -230,7 +230,7 @@ test('a search that finds nothing says so, and Enter then goes nowhere; Tab leav
 });
 
 async function importCatalogue(page, text) {
-  await page.click('.btn-about');
+  await page.click('.btn-data');
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btnImportCatalogue')]);
   await chooser.setFiles({ name: 'c.json', mimeType: 'application/json', buffer: Buffer.from(text) });
   await page.waitForFunction(() => document.getElementById('catalogueMsg').textContent !== '');
