@@ -187,6 +187,7 @@ function followProfiles() {
   if (record !== STORAGE_KEY) {
     STORAGE_KEY = record;
     progress.switched();
+    forgetSeenDone();
     renderList();
     showUndoState();
   }

@@ -37,7 +37,7 @@ let routeView = readChoice(ROUTE_VIEW_KEY) === 'map' ? 'map' : 'list';
 let hideDone = readChoice(HIDE_DONE_KEY) === '1';
 let revealKey = null; // a finished card shown although finished cards are hidden: the one asked for
 let seenDone = null; // the finished entry keys at the last redraw
-const lastFinished = new Map(); // "map_route_" → position of the point finished last in this page's life
+const lastFinished = new Map(); // profile's record + "|map_route_" → position of the point finished last in this page's life
 let routeState = null; // { entries, data, prefix, next } of the route drawn last
 let listOffsetBeforeMap = 0; // where the list stood when the map replaced it
 let mapObserver = null;
@@ -95,15 +95,21 @@ function noteFinished(data) {
       const cut = key.lastIndexOf('_'), i = Number(key.slice(cut + 1)), prefix = key.slice(0, cut + 1);
       if (cut > 0 && Number.isInteger(i) && !(fresh.get(prefix) >= i)) fresh.set(prefix, i);
     }
-    for (const [prefix, i] of fresh) lastFinished.set(prefix, i);
+    for (const [prefix, i] of fresh) lastFinished.set(STORAGE_KEY + '|' + prefix, i);
   }
   seenDone = now;
+}
+
+// Another profile's record is shown now: its marks were not finished just now, and its own point
+// finished last (if this page saw one) is the one 下一个 goes on from.
+function forgetSeenDone() {
+  seenDone = null;
 }
 
 // The point finished last: the one this page saw finished last while it is still finished,
 // else (after a start, or once that one was unticked) the furthest finished point of the route.
 function lastFinishedIndex(n, data, prefix) {
-  const i = lastFinished.get(prefix);
+  const i = lastFinished.get(STORAGE_KEY + '|' + prefix);
   if (i !== undefined && i < n && data[prefix + i] === true) return i;
   for (let j = n - 1; j >= 0; j--) if (data[prefix + j] === true) return j;
   return -1;

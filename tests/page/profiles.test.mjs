@@ -257,3 +257,22 @@ test('a second window on the same storage follows a switch and a new profile', a
   await b.close();
   await a.close();
 });
+
+test('下一个 goes on from the point finished last in the profile shown', async () => {
+  const { page, close } = await ready({ storage: {} });
+  const tick = (n) => page.locator(`.chest-item[data-key="昆仑虚_路线一_${n - 1}"] .chest-check`).click();
+  const next = () => page.evaluate(() => routeState.next + 1);
+  await tick(5);
+  await tick(2);
+  assert.equal(await next(), 3, 'after #2, finished last');
+  await menuAction(page, '新建存档');
+  await typeName(page, '小号');
+  assert.equal(await next(), 1, 'nothing finished in the new profile');
+  await tick(7);
+  assert.equal(await next(), 8);
+  await menuAction(page, '默认');
+  assert.equal(await next(), 3, "默认's own point finished last, not the furthest of its marks");
+  await menuAction(page, '小号');
+  assert.equal(await next(), 8);
+  await close();
+});
