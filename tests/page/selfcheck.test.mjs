@@ -97,7 +97,6 @@ test('the self-check keeps the About card as high as it was until there is a res
   assert.deepEqual(before, without);
   assert.ok(before.top > 31, 'the title bar stays uncovered: a click there closes the dialog');
   await run(page);
-  await page.screenshot({ path: '/tmp/selfcheck-about.png' });
   const after = await card();
   assert.ok(after.top >= 0 && after.bottom <= 600, JSON.stringify(after));
   await close();
