@@ -16,8 +16,10 @@ function pageGlobals() {
   for (const file of [...files, ...inPageHelpers]) {
     {
       const text = fs.readFileSync(file, 'utf8');
-      for (const m of text.matchAll(/^(?:async\s+)?(?:function\*?|const|let|var|class)\s+([A-Za-z_$][\w$]*)/gm)) {
-        names[m[1]] = 'writable';
+      // Only what a script declares with let or var may be assigned by another one: a function, a
+      // class or a const assigned from another file is a mistake eslint reports (no-global-assign).
+      for (const m of text.matchAll(/^(?:async\s+)?(function\*?|const|let|var|class)\s+([A-Za-z_$][\w$]*)/gm)) {
+        names[m[2]] = m[1] === 'let' || m[1] === 'var' ? 'writable' : 'readonly';
       }
     }
   }
