@@ -223,3 +223,11 @@ export function screenArea(win, [px, py], r) {
 // Whether two reads of an area show the same, within tol in every channel of every pixel (what
 // shows through the translucent window moves its colours by a step or two).
 export const sameArea = (a, b, tol = 8) => a.length > 0 && a.length === b.length && a.every((p, i) => p.every((c, j) => Math.abs(c - b[i][j]) <= tol));
+
+// A frame drawn after everything sent before: a click on a copy control (window coordinates)
+// and a wait until the screen there changes (the pointer over its card, the copy's flash).
+export async function laterFrame(win, at) {
+  const before = screenArea(win, at, 6);
+  click(win, ...at);
+  await until('a later frame on screen', () => !sameArea(screenArea(win, at, 6), before), 5000);
+}
