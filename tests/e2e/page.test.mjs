@@ -1,7 +1,7 @@
 // The shipped page in the real Linux host, driven with real pointer input.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, x } from './xhost.mjs';
+import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, drag } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -26,20 +26,8 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
 
     // dragging the title bar moves the window; pressing a button does not
     const g0 = geometry(win);
-    x('xdotool', 'mousemove', '--window', win, String(spots.title[0]), String(spots.title[1]));
-    x('xdotool', 'mousedown', '1');
-    x('xdotool', 'mousemove_relative', '--', '60', '40');
-    // The window manager takes the drag over a moment after the press and places the window by
-    // where the pointer is: until it follows, the pointer steps aside and back.
-    await until('the window follows the pointer', () => {
-      if (geometry(win).x !== g0.x) return true;
-      x('xdotool', 'mousemove_relative', '--', '1', '0');
-      x('xdotool', 'mousemove_relative', '--', '-1', '0');
-      return false;
-    });
-    x('xdotool', 'mousemove_relative', '--', '40', '20');
-    const g1 = await until('window moved all the way', () => { const g = geometry(win); return g.x - g0.x >= 98 ? g : null; });
-    x('xdotool', 'mouseup', '1');
+    const g1 = await drag(win, spots.title, [[60, 40], [40, 20]], () => geometry(win).x !== g0.x,
+      () => { const g = geometry(win); return g.x - g0.x >= 98 ? g : null; });
     assert.ok(Math.abs(g1.x - g0.x - 100) <= 2 && Math.abs(g1.y - g0.y - 60) <= 2, JSON.stringify([g0, g1]));
 
     // the page's close button ends the program normally

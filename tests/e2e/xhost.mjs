@@ -231,3 +231,25 @@ export async function laterFrame(win, at) {
   click(win, ...at);
   await until('a later frame on screen', () => !sameArea(screenArea(win, at, 6), before), 5000);
 }
+
+// A drag with the first button from a point of the window through moves by [dx, dy]. The window
+// manager takes a move or resize over a moment after the press and places the window by where
+// the pointer is from then on; until `follows()` says the window answered the first move, the
+// pointer steps aside and back. `done()` says when the window answered the last move; the button
+// is let go after that.
+export async function drag(win, [px, py], moves, follows, done) {
+  x('xdotool', 'mousemove', '--window', win, String(px), String(py));
+  x('xdotool', 'mousedown', '1');
+  const by = ([dx, dy]) => x('xdotool', 'mousemove_relative', '--', String(dx), String(dy));
+  by(moves[0]);
+  await until('the window following the pointer', () => {
+    if (follows()) return true;
+    by([1, 0]);
+    by([-1, 0]);
+    return false;
+  });
+  for (const m of moves.slice(1)) by(m);
+  const answer = await until('the window after the last move', done);
+  x('xdotool', 'mouseup', '1');
+  return answer;
+}
