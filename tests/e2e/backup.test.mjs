@@ -5,55 +5,12 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { start, freshHome, until, click, listAnswers, x, tryX, wmState, screenPixel, greenish, clipboard, setClipboard } from './xhost.mjs';
+import { start, freshHome, until, click, listAnswers, x, screenPixel, greenish, clipboard } from './xhost.mjs';
+import { fileDialog, fieldText, typeInto, accept } from './file_dialog.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
 after(closeBrowser);
-
-// One of our file dialogs, found by its title: owned by the overlay, modal and above it.
-async function fileDialog(overlay, title) {
-  const box = await until(title, () => tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0], 10000);
-  assert.match(x('xprop', '-id', box, 'WM_TRANSIENT_FOR'), new RegExp(`window id # 0x${Number(overlay).toString(16)}$`));
-  await until(`${title} modal and above`, () => { const s = wmState(box); return /_NET_WM_STATE_MODAL/.test(s) && /_NET_WM_STATE_ABOVE/.test(s); }, 5000);
-  // Keys go to the focused window: wait until the dialog has the focus.
-  await until(`${title} focused`, () => tryX('xdotool', 'getwindowfocus') === box, 5000);
-  return box;
-}
-
-// What the dialog's focused field holds, copied with Ctrl+A, Ctrl+C as a player would.
-async function fieldText() {
-  setClipboard('');
-  x('xdotool', 'key', 'ctrl+a', 'ctrl+c');
-  return until('the field copied', () => clipboard(), 2000).catch(() => '');
-}
-
-// Types `text` over the dialog's focused field until the field holds it: GTK fills the folder
-// view after mapping, and keys typed meanwhile can be lost.
-async function typeInto(text) {
-  await until(`"${text}" in the field`, async () => {
-    x('xdotool', 'key', 'ctrl+a');
-    x('xdotool', 'type', '--delay', '20', text);
-    return (await fieldText()) === text;
-  }, 20000);
-}
-const shown = (title) => tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`);
-const closed = (title) => until(`${title} closed`, () => !shown(title), 10000);
-
-// Return accepts the name typed, unless GTK's completion popup for that name has just come up
-// (it fills in once the folder has been read, late on a loaded machine): then the key only
-// closes the popup, as it would for a player, who presses it again.
-async function accept(title) {
-  for (let tries = 0; tries < 3; tries++) {
-    if (!shown(title)) return;
-    x('xdotool', 'key', 'Return');
-    try {
-      await until(`${title} closed`, () => !shown(title), 4000);
-      return;
-    } catch { /* still open: the key went to the popup */ }
-  }
-  await closed(title);
-}
 
 // The first point done by copying X, then Y: the copies also show the page has finished starting.
 async function finishFirstPoint(win, spots) {
@@ -82,7 +39,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
 
     // Accepted as offered: the suggested name, in the home folder (no documents folder here).
     click(win, ...spots.exportProgress);
-    await fileDialog(win, '导出进度');
+    await fileDialog(win, '导出进度', { above: true });
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/export-dialog.png`);
     // The name field takes keys once it answers Ctrl+C with the name offered.
     await until('the offered name in the field', async () => (await fieldText()) === `tarrowin-进度-${today}.json`, 20000);
@@ -91,7 +48,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
 
     // A path typed into the name field.
     click(win, ...spots.exportProgress);
-    await fileDialog(win, '导出进度');
+    await fileDialog(win, '导出进度', { above: true });
     await typeInto(typed);
     await accept('导出进度');
     await until('the typed file', () => existsSync(typed), 5000);
@@ -120,7 +77,7 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
     assert.ok(!greenish(screenPixel(win, spots.check1)), 'the profile is gone: nothing done');
     click(win, ...spots.data);
     click(win, ...spots.importProgress);
-    await fileDialog(win, 'Tarrowin - 选择文件');
+    await fileDialog(win, 'Tarrowin - 选择文件', { above: true });
     x('xdotool', 'key', 'ctrl+l');
     await typeInto(typed);
     await accept('Tarrowin - 选择文件');

@@ -253,3 +253,10 @@ export async function drag(win, [px, py], moves, follows, done) {
   x('xdotool', 'mouseup', '1');
   return answer;
 }
+
+// Until the screen around a point of the window is at rest: two reads in a row alike (a scroll
+// the wheel started runs over several frames).
+export const atRest = (win, at, what = 'the screen at rest') => {
+  let last = screenArea(win, at, 8);
+  return until(what, () => { const now = screenArea(win, at, 8); const same = sameArea(now, last, 2); last = now; return same; }, 10000);
+};
