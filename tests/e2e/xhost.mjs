@@ -241,17 +241,19 @@ export async function drag(win, [px, py], moves, follows, done) {
   x('xdotool', 'mousemove', '--window', win, String(px), String(py));
   x('xdotool', 'mousedown', '1');
   const by = ([dx, dy]) => x('xdotool', 'mousemove_relative', '--', String(dx), String(dy));
-  by(moves[0]);
-  await until('the window following the pointer', () => {
-    if (follows()) return true;
-    by([1, 0]);
-    by([-1, 0]);
-    return false;
-  });
-  for (const m of moves.slice(1)) by(m);
-  const answer = await until('the window after the last move', done);
-  x('xdotool', 'mouseup', '1');
-  return answer;
+  try {
+    by(moves[0]);
+    await until('the window following the pointer', () => {
+      if (follows()) return true;
+      by([1, 0]);
+      by([-1, 0]);
+      return false;
+    });
+    for (const m of moves.slice(1)) by(m);
+    return await until('the window after the last move', done);
+  } finally {
+    x('xdotool', 'mouseup', '1'); // also after a failure: a button left down would drag on
+  }
 }
 
 // Until the screen around a point of the window is at rest: two reads in a row alike (a scroll
