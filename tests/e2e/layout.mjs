@@ -7,7 +7,14 @@ import { openPage } from '../page/harness.mjs';
 // centre) and its edit control, the title-bar controls, the click-through mark as it shows, and
 // the About dialog's first link and its self-check button, the 数据 dialog's backup and catalogue
 // data controls, as window coordinates.
-export async function layout() {
+// Measured once for a test file: every test of it reads the same page at the same size.
+let measured;
+export function layout() {
+  measured ??= measure();
+  return measured;
+}
+
+async function measure() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
   const centre = async (sel) => {
