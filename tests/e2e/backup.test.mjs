@@ -5,48 +5,16 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { start, freshHome, until, click, sleep, x, tryX, wmState, screenPixel, greenish, clipboard, setClipboard } from './xhost.mjs';
+import { start, freshHome, until, click, listAnswers, x, screenPixel, greenish, clipboard } from './xhost.mjs';
+import { fileDialog, fieldText, typeInto, accept } from './file_dialog.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
 after(closeBrowser);
 
-// One of our file dialogs, found by its title: owned by the overlay, modal and above it.
-async function fileDialog(overlay, title) {
-  const box = await until(title, () => tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0], 10000);
-  assert.match(x('xprop', '-id', box, 'WM_TRANSIENT_FOR'), new RegExp(`window id # 0x${Number(overlay).toString(16)}$`));
-  await until(`${title} modal and above`, () => { const s = wmState(box); return /_NET_WM_STATE_MODAL/.test(s) && /_NET_WM_STATE_ABOVE/.test(s); }, 5000);
-  // Keys go to the focused window: wait until the dialog has the focus.
-  await until(`${title} focused`, () => tryX('xdotool', 'getwindowfocus') === box, 5000);
-  await sleep(300); // GTK fills the folder view after mapping; keys typed earlier can be lost
-  return box;
-}
-const shown = (title) => tryX('xdotool', 'search', '--onlyvisible', '--name', `^${title}$`);
-const closed = (title) => until(`${title} closed`, () => !shown(title), 10000);
-
-// Return accepts the name typed, unless GTK's completion popup for that name has just come up
-// (it fills in once the folder has been read, late on a loaded machine): then the key only
-// closes the popup, as it would for a player, who presses it again.
-async function accept(title) {
-  for (let tries = 0; tries < 3; tries++) {
-    if (!shown(title)) return;
-    x('xdotool', 'key', 'Return');
-    try {
-      await until(`${title} closed`, () => !shown(title), 4000);
-      return;
-    } catch { /* still open: the key went to the popup */ }
-  }
-  await closed(title);
-}
-
 // The first point done by copying X, then Y: the copies also show the page has finished starting.
 async function finishFirstPoint(win, spots) {
-  setClipboard('');
-  await until('X on the clipboard', async () => {
-    click(win, ...spots.x1);
-    await sleep(400);
-    return clipboard() === '76';
-  });
+  assert.equal(await listAnswers(win, spots.x1), '76');
   click(win, ...spots.y1);
   await until('Y on the clipboard', () => clipboard() === '1293');
   await until('the first card done on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
@@ -66,22 +34,22 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
     const win = await run.window();
     await until('page loaded', () => run.logText().includes('页面加载完成'));
     await finishFirstPoint(win, spots);
+    // The 数据 dialog opens within its click's task, and the page takes the next click after it.
     click(win, ...spots.data);
-    await sleep(500);
 
     // Accepted as offered: the suggested name, in the home folder (no documents folder here).
     click(win, ...spots.exportProgress);
-    await fileDialog(win, '导出进度');
+    await fileDialog(win, '导出进度', { above: true });
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/export-dialog.png`);
-    x('xdotool', 'key', 'Return');
-    await closed('导出进度');
+    // The name field takes keys once it answers Ctrl+C with the name offered.
+    await until('the offered name in the field', async () => (await fieldText()) === `tarrowin-进度-${today}.json`, 20000);
+    await accept('导出进度');
     await until('the default file', () => existsSync(byDefault), 5000);
 
     // A path typed into the name field.
     click(win, ...spots.exportProgress);
-    await fileDialog(win, '导出进度');
-    x('xdotool', 'key', 'ctrl+a');
-    x('xdotool', 'type', '--delay', '20', typed);
+    await fileDialog(win, '导出进度', { above: true });
+    await typeInto(typed);
     await accept('导出进度');
     await until('the typed file', () => existsSync(typed), 5000);
 
@@ -93,7 +61,6 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
       assert.deepEqual(doc.records, { chest_collected: { '昆仑虚_路线一_0': true }, chest_collected_portable: null }, file);
     }
     click(win, ...spots.outsideAbout);
-    await sleep(300);
     click(win, ...spots.close);
     assert.deepEqual(await run.exited, { code: 0, signal: null });
   } finally {
@@ -105,25 +72,15 @@ test('export through the GTK dialog, delete the profile, import: the marks are b
   try {
     const win = await again.window();
     await until('page loaded', () => again.logText().includes('页面加载完成'));
-    // A copy of X alone shows the page has started, and finishes nothing.
-    setClipboard('');
-    await until('X on the clipboard', async () => {
-      click(win, ...spots.x1);
-      await sleep(400);
-      return clipboard() === '76';
-    });
-    await sleep(500);
+    // A copy of X alone shows the page has started (the card as drawn), and finishes nothing.
+    assert.equal(await listAnswers(win, spots.x1), '76');
     assert.ok(!greenish(screenPixel(win, spots.check1)), 'the profile is gone: nothing done');
     click(win, ...spots.data);
-    await sleep(500);
     click(win, ...spots.importProgress);
-    await fileDialog(win, 'Tarrowin - 选择文件');
+    await fileDialog(win, 'Tarrowin - 选择文件', { above: true });
     x('xdotool', 'key', 'ctrl+l');
-    await sleep(300);
-    x('xdotool', 'type', '--delay', '20', typed);
-    await sleep(300);
+    await typeInto(typed);
     await accept('Tarrowin - 选择文件');
-    await sleep(500);
     click(win, ...spots.outsideAbout);
     await until('the done mark, imported', () => greenish(screenPixel(win, spots.check1)), 10000);
     click(win, ...spots.close);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { start, until, sleep, geometry, click, freshHome, webProcess } from './xhost.mjs';
+import { start, until, geometry, click, listAnswers, freshHome, webProcess } from './xhost.mjs';
 import { layout } from './layout.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 
@@ -91,8 +91,14 @@ const screenRgb = (g) => execFileSync('import', ['-window', 'root', '-crop', `${
 test('the window in the chosen mode looks like the page in Chromium', async () => {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
-  await sleep(500);
-  const png = await page.screenshot();
+  // The page as it stays once its fonts and first transitions are done: two shots alike.
+  let png = await page.screenshot();
+  await until('the page in Chromium at rest', async () => {
+    const next = await page.screenshot();
+    const same = next.equals(png);
+    png = next;
+    return same;
+  }, 10000);
   await close();
   const want = blockMeans(toRgb(png), 500, 600);
 
@@ -102,8 +108,7 @@ test('the window in the chosen mode looks like the page in Chromium', async () =
     const win = await run.window();
     let worst = [];
     // The first frames may still be arriving: compare until they match or time runs out.
-    await until('the window drawn as in Chromium', async () => {
-      await sleep(500);
+    await until('the window drawn as in Chromium', () => {
       const g = geometry(win);
       assert.deepEqual([g.width, g.height], [500, 600]);
       const got = blockMeans(screenRgb(g), 500, 600);
@@ -137,9 +142,9 @@ test('a link opens in the default browser without the engine settings of the hos
   try {
     const win = await run.window();
     await until('page loaded', () => run.logLines().includes('页面加载完成'));
-    await sleep(500);
+    await listAnswers(win, spots.x1);
+    // About opens within its click's task, and the page takes the next click after it.
     click(win, ...spots.about);
-    await sleep(300);
     click(win, ...spots.aboutLink);
     await until('the browser started', () => existsSync(seen), 15000);
     const env = readFileSync(seen, 'utf8').split('\n');

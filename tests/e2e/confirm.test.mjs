@@ -1,7 +1,7 @@
 // The page's confirm() ("重置进度") answered through the host's own dialog in the real window.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until, click, sleep, x, tryX, geometry, wmState, screenPixel, greenish, clipboard, setClipboard, closeByWindowManager } from './xhost.mjs';
+import { startReady, closeAndCheck, until, click, laterFrame, x, tryX, geometry, wmState, screenPixel, greenish, clipboard } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -31,19 +31,10 @@ function pressButton(box, which) {
 
 test('重置进度 asks in the host\'s dialog: 取消 keeps the done mark, 确定 clears it', async () => {
   const spots = await layout();
-  const run = start('tarrowin');
+  // Done by copying X and then Y (clicks that may repeat harmlessly, unlike a tick).
+  const { run, win, copied } = await startReady(spots.x1);
   try {
-    const win = await run.window();
-    await until('page loaded', () => run.logText().includes('页面加载完成'));
-    await sleep(800);
-    // Done by copying X and then Y (clicks that may repeat harmlessly, unlike a tick); the first
-    // list is drawn a moment after the load finished.
-    setClipboard('');
-    await until('X on the clipboard', async () => {
-      click(win, ...spots.x1);
-      await sleep(400);
-      return clipboard() === '76';
-    });
+    assert.equal(copied, '76');
     click(win, ...spots.y1);
     await until('Y on the clipboard', () => clipboard() === '1293');
     await until('the first card done on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
@@ -53,7 +44,7 @@ test('重置进度 asks in the host\'s dialog: 取消 keeps the done mark, 确�
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/confirm.png`);
     pressButton(box, '取消');
     await until('the question closed', () => !tryX('xdotool', 'search', '--onlyvisible', '--name', '^Tarrowin$'), 5000);
-    await sleep(500);
+    await laterFrame(win, spots.x2); // drawn after the page had the answer
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/after-cancel.png`);
     assert.ok(greenish(screenPixel(win, spots.check1)), '取消: the done mark stays ' + screenPixel(win, spots.check1));
 
@@ -63,8 +54,7 @@ test('重置进度 asks in the host\'s dialog: 取消 keeps the done mark, 确�
     await until('the done mark cleared', () => !greenish(screenPixel(win, spots.check1)), 5000);
     assert.equal(tryX('xdotool', 'search', '--onlyvisible', '--name', '^Tarrowin$'), '', 'the question closed');
 
-    closeByWindowManager();
-    assert.deepEqual(await run.exited, { code: 0, signal: null });
+    await closeAndCheck(run);
   } finally {
     run.kill();
   }

@@ -1,16 +1,21 @@
 // Failure routes of the running Linux host: crash and internal-error boxes, log entries, exit.
-import { test } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, readFileSync, mkdtempSync, symlinkSync, copyFileSync, chownSync, linkSync, unlinkSync, statSync, readdirSync, readlinkSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { start, until, tryX, sleep, freshHome, readAndDismiss, boxes } from './xhost.mjs';
+import { start, until, tryX, sleep, freshHome, readAndDismiss, boxes, listAnswers } from './xhost.mjs';
+import { closeBrowser } from '../page/harness.mjs';
+import { layout } from './layout.mjs';
+
+after(closeBrowser);
 
 test('a native crash is logged and explained, once, and ends the process', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'crash' } });
   try {
     // The frozen overlay is gone by the time the box shows: it cannot cover the box.
     const box = await until('crash box', () => boxes('Tarrowin - 崩溃')[0]);
+    // A bound on the wait for the exit, which ends as soon as the process does.
     assert.notEqual(await Promise.race([run.exited, sleep(3000).then(() => 'still running')]), 'still running');
     assert.equal(tryX('xdotool', 'search', '--onlyvisible', '--pid', String(run.child.pid)), '', 'no window of the host left');
     assert.notEqual(tryX('xdotool', 'getwindowpid', box), String(run.child.pid));
@@ -80,11 +85,13 @@ test('two threads failing at once give one report and one box', async () => {
   const run = start('tarrowin_probe', { env: { TARROWIN_PROBE_FAULT: 'two' } });
   try {
     await until('a box', () => boxes('Tarrowin - 启动失败').length);
-    await sleep(1000);
     assert.equal(boxes('Tarrowin - 启动失败').length, 1);
     const { text } = await readAndDismiss('Tarrowin - 启动失败');
     assert.match(text, /probe: failure [AB]\n/);
     assert.equal((await run.exited).code, 1);
+    // A second box, asked for by the other thread before the process ended, would have kept the
+    // process from ending, or would still show now.
+    assert.equal(boxes('Tarrowin - 启动失败').length, 0, 'one box');
     assert.equal(run.logText().split('-------- 启动失败 --------').length - 1, 1);
   } finally {
     run.kill();
@@ -117,7 +124,9 @@ const plants = {
   'foreign file': (victim, at) => { copyFileSync(victim, at); chownSync(at, 65534, 65534); },
 };
 
+let spots;
 async function plantedLogIsLeftAlone(plant) {
+  spots ??= await layout();
   const tmp = mkdtempSync(join(tmpdir(), 'tarrowin-tmp-'));
   const victim = join(tmp, 'victim.txt');
   writeFileSync(victim, 'precious\n'.repeat(10000)); // over the size rule: must not be emptied either
@@ -126,8 +135,9 @@ async function plantedLogIsLeftAlone(plant) {
   writeFileSync(join(home, 'state-is-a-file'), '');
   const run = start('tarrowin', { home, prepare: blockLog, env: { XDG_STATE_HOME: join(home, 'state-is-a-file'), TMPDIR: tmp } });
   try {
-    await run.window();
-    await sleep(1500);
+    // No log to read: the page loaded once the list answers a click, and the host has written
+    // what it logs at start by then.
+    await listAnswers(await run.window(), spots.x1);
     tryX('wmctrl', '-c', 'Quillomar');
     assert.equal((await run.exited).code, 0, plant);
     assert.equal(readFileSync(victim, 'utf8'), 'precious\n'.repeat(10000), plant);

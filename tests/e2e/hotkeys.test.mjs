@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, mapState, click, screenPixel, sleep, x, closeByWindowManager } from './xhost.mjs';
+import { start, startReady, closeAndCheck, listAnswers, freshHome, until, clipboard, setClipboard, geometry, wmState, mapState, click, screenPixel, x } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -22,24 +22,14 @@ function writeSettings(home, text) {
   writeFileSync(join(home, '.config/tarrowin/settings.ini'), text);
 }
 
-// Clicks the first card's X until the copy lands: the list is drawn a moment after the load.
-async function copyX(win, spots) {
-  setClipboard('');
-  return until('X on the clipboard', async () => {
-    click(win, ...spots.x1);
-    await sleep(400);
-    return clipboard();
-  });
-}
-
 test('Ctrl+Alt+H hides the window and shows it in place; Ctrl+Alt+T lets real clicks through and back', async () => {
   const spots = await layout();
-  const run = start('tarrowin');
+  const { run, win, copied } = await startReady(spots.x1);
   try {
-    const win = await run.window();
-    await until('page loaded', () => run.logText().includes('页面加载完成'));
     assert.ok(run.logLines().includes(REGISTERED), run.logText());
-    assert.equal(await copyX(win, spots), '76');
+    assert.equal(copied, '76');
+    // The title bar where the click-through mark shows, as the drawn page has it without.
+    const markSpot = screenPixel(win, spots.mark);
 
     // Hidden and shown again where it was, not where the window manager would put a new window.
     x('xdotool', 'windowmove', win, '130', '170');
@@ -64,23 +54,21 @@ test('Ctrl+Alt+H hides the window and shows it in place; Ctrl+Alt+T lets real cl
     assert.deepEqual(geometry(win), placed);
 
     // Click-through: the title bar shows it, and a real click on X reaches what lies below.
-    await sleep(300);
-    const markSpot = screenPixel(win, spots.mark);
+    await until('the page drawn again', () => samePixel(screenPixel(win, spots.mark), markSpot));
     key('ctrl+alt+t');
     await until('the click-through mark', () => !samePixel(screenPixel(win, spots.mark), markSpot));
     assert.equal(mapState(win), 'IsViewable');
     assert.match(wmState(win), /_NET_WM_STATE_ABOVE/);
     setClipboard('before');
     click(win, ...spots.x1);
-    await sleep(1000);
-    assert.equal(clipboard(), 'before', 'the click went through the window');
-
+    // The host has the click before the key, and passes both on to the page in that order: once
+    // the mark is gone from the screen, a copy the click made would be on the clipboard.
     key('ctrl+alt+t');
     await until('the mark gone', () => samePixel(screenPixel(win, spots.mark), markSpot));
-    assert.equal(await copyX(win, spots), '76');
+    assert.equal(clipboard(), 'before', 'the click went through the window');
+    assert.equal(await listAnswers(win, spots.x1), '76');
 
-    closeByWindowManager();
-    assert.deepEqual(await run.exited, { code: 0, signal: null });
+    await closeAndCheck(run);
   } finally {
     run.kill();
   }
@@ -108,7 +96,7 @@ test('a hotkey another X client holds: a log line with the reason, the page\'s n
     assert.match(report.text, /Ctrl\+Alt\+H（显示\/隐藏窗口）、Ctrl\+Alt\+T（鼠标穿透开\/关）/);
     assert.match(report.text, /settings\.ini/);
 
-    assert.equal(await copyX(win, spots), '76', 'the overlay still copies');
+    assert.equal(await listAnswers(win, spots.x1), '76', 'the overlay still copies');
     // The hotkeys stay with the client that holds them.
     key('ctrl+alt+h');
     await until('the holder hidden', () => mapState(held) === 'IsUnMapped');
@@ -135,15 +123,14 @@ test('combinations from settings.ini: a changed one works, a bad one is logged a
     assert.ok(lines.includes('设置文件 [hotkeys] click_through = Shift+T 无效：至少要有 Ctrl、Alt 或 Super 之一，否则会占用游戏里要用的按键；改用默认的 Ctrl+Alt+T'), lines.join('\n'));
     assert.ok(lines.includes('全局热键已注册：Super+F9 显示/隐藏窗口，Ctrl+Alt+T 鼠标穿透开/关'), lines.join('\n'));
 
-    key('ctrl+alt+h');  // no longer the hide hotkey
-    await sleep(800);
-    assert.equal(mapState(win), 'IsViewable');
+    // Ctrl+Alt+H is no longer the hide hotkey, and Super+F9 comes after it: had Ctrl+Alt+H
+    // hidden the window, Super+F9 would show it again, and the window would be hidden at the end.
+    key('ctrl+alt+h');
     key('super+F9');
     await until('unmapped', () => mapState(win) === 'IsUnMapped');
     key('super+F9');
     await until('mapped again', () => mapState(win) === 'IsViewable');
-    closeByWindowManager();
-    assert.deepEqual(await run.exited, { code: 0, signal: null });
+    await closeAndCheck(run);
   } finally {
     run.kill();
   }
@@ -181,9 +168,16 @@ test('the hotkeys follow a change of keyboard layout', async () => {
     // would answer to Ctrl+Alt+D and Ctrl+Alt+Y, and no longer to the combinations set.
     x('setxkbmap', 'us', '-variant', 'dvorak');
     try {
-      await sleep(500);
-      key('ctrl+alt+h');
-      await until('hidden under the new layout', () => mapState(win) === 'IsUnMapped', 5000);
+      // The host grabs the keys anew once GTK tells it of the new keymap, and nothing outside
+      // shows when it has: a press before that reaches no grab and changes nothing, so the keys
+      // are pressed again until the window hides (a second each, far more than a grabbed press
+      // takes to hide it).
+      await until('hidden under the new layout', async () => {
+        key('ctrl+alt+h');
+        try {
+          return await until('hidden', () => mapState(win) === 'IsUnMapped', 1000);
+        } catch { return false; }
+      }, 10000);
       key('ctrl+alt+h');
       await until('shown under the new layout', () => mapState(win) === 'IsViewable', 5000);
     } finally {

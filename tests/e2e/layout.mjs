@@ -3,11 +3,18 @@
 import assert from 'node:assert/strict';
 import { openPage } from '../page/harness.mjs';
 
-// The first card's X and Y segments and its box (inside it, left of the tick drawn at its
+// The first card's X and Y segments, the second card's X, the first card's box (inside it, left of the tick drawn at its
 // centre) and its edit control, the title-bar controls, the click-through mark as it shows, and
 // the About dialog's first link and its self-check button, the 数据 dialog's backup and catalogue
 // data controls, as window coordinates.
-export async function layout() {
+// Measured once for a test file: every test of it reads the same page at the same size.
+let measured;
+export function layout() {
+  measured ??= measure();
+  return measured;
+}
+
+async function measure() {
   const { page, close } = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('.chest-item').length > 0);
   const centre = async (sel) => {
@@ -17,6 +24,7 @@ export async function layout() {
   const spots = {
     x1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=0'),
     y1: await centre('.chest-item >> nth=0 >> .coord-seg >> nth=1'),
+    x2: await centre('.chest-item >> nth=1 >> .coord-seg >> nth=0'),
     check1: (await centre('.chest-item >> nth=0 >> .chest-check')).map((v, i) => v + (i ? 3 : -5)),
     // the empty stretch of the first card's head, between its type and its coordinates
     blank1: await centre('.chest-item >> nth=0 >> .head-grow'),

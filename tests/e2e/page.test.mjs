@@ -1,7 +1,7 @@
 // The shipped page in the real Linux host, driven with real pointer input.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, sleep, x, tryX, closeByWindowManager } from './xhost.mjs';
+import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, drag } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -11,18 +11,9 @@ after(closeBrowser);
 test('copy X then Y with real clicks: clipboard texts, done mark kept across a restart', async () => {
   const spots = await layout();
   const home = freshHome();
-  const run = start('tarrowin', { home });
+  const { run, win, copied } = await startReady(spots.x1, { home });
   try {
-    const win = await run.window();
-    await until('page loaded', () => run.logText().includes('页面加载完成'));
-    await sleep(800);
-    // The first list is drawn a moment after the load finished: click until the copy lands.
-    setClipboard('');
-    assert.equal(await until('X on the clipboard', async () => {
-      click(win, ...spots.x1);
-      await sleep(400);
-      return clipboard();
-    }), '76');
+    assert.equal(copied, '76');
     click(win, ...spots.y1);
     assert.equal(await until('Y on the clipboard', () => (clipboard() === '1293' ? '1293' : '')), '1293');
     await until('the first card ticked on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
@@ -35,15 +26,8 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
 
     // dragging the title bar moves the window; pressing a button does not
     const g0 = geometry(win);
-    x('xdotool', 'mousemove', '--window', win, String(spots.title[0]), String(spots.title[1]));
-    x('xdotool', 'mousedown', '1');
-    await sleep(150);
-    x('xdotool', 'mousemove_relative', '--', '60', '40');
-    await sleep(150);
-    x('xdotool', 'mousemove_relative', '--', '40', '20');
-    await sleep(150);
-    x('xdotool', 'mouseup', '1');
-    const g1 = await until('window moved', () => { const g = geometry(win); return g.x !== g0.x ? g : null; });
+    const g1 = await drag(win, spots.title, [[60, 40], [40, 20]], () => geometry(win).x !== g0.x,
+      () => { const g = geometry(win); return g.x - g0.x >= 98 ? g : null; });
     assert.ok(Math.abs(g1.x - g0.x - 100) <= 2 && Math.abs(g1.y - g0.y - 60) <= 2, JSON.stringify([g0, g1]));
 
     // the page's close button ends the program normally
@@ -59,8 +43,7 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
     const win = await again.window();
     await until('page loaded', () => again.logText().includes('页面加载完成'));
     await until('the done mark, after the restart', () => greenish(screenPixel(win, spots.check1)), 15000);
-    tryX('wmctrl', '-c', 'Quillomar');
-    assert.equal((await again.exited).code, 0);
+    await closeAndCheck(again);
   } finally {
     again.kill();
   }
@@ -78,8 +61,7 @@ test('the list keeps its view across redraws in WebKitGTK, at page zoom 1 and 2'
       assert.ok(r.card > 20, `zoom ${r.zoom}: scrolled deep, card ${r.card} at the top`);
       for (const s of r.steps) assert.deepEqual([s.scrollTop, s.moved], [r.scrollTop, 0], `zoom ${r.zoom}, ${s.checked ? 'tick' : 'untick'}`);
     }
-    closeByWindowManager();
-    assert.equal((await run.exited).code, 0);
+    await closeAndCheck(run);
   } finally {
     run.kill();
   }
@@ -96,8 +78,7 @@ test('resize_window 898.6666 × 46 at scale 1 gives 899 × 46', async () => {
     assert.equal(r, 'RESIZED:{"ok":true,"v":null}');
     const g = await until('899 × 46', () => { const g = geometry(win); return g.height === 46 ? g : null; });
     assert.equal(g.width, 899);
-    tryX('wmctrl', '-c', 'Quillomar');
-    assert.equal((await run.exited).code, 0);
+    await closeAndCheck(run);
   } finally {
     run.kill();
   }

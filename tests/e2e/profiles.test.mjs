@@ -3,8 +3,7 @@
 // What the window shows is read off the screen: the route map's dot of #1, bright while #1 is
 // open and dimmed once it is finished.
 import { test, after } from 'node:test';
-import assert from 'node:assert/strict';
-import { start, freshHome, until, screenPixel, click, x, tryX, clipboard, setClipboard, greenish } from './xhost.mjs';
+import { start, startReady, closeAndCheck, freshHome, until, screenPixel, click, x, greenish } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { routeMapLayout, near } from './layout.mjs';
 
@@ -13,19 +12,6 @@ after(closeBrowser);
 const GOLD = '#f0c15b'; // #1's type colour on the map
 const bright = (win, spots) => near(screenPixel(win, spots.first.at), GOLD, 40);
 const dimmed = (win, spots) => { const p = screenPixel(win, spots.first.at); return !near(p, GOLD, 60) && p[0] < 160; };
-// The list is drawn a moment after the load: its first X is clicked until the copy lands (a copy
-// changes nothing a second click could undo).
-async function listAnswers(win, spots) {
-  setClipboard('');
-  for (let i = 0; i < 30; i++) {
-    click(win, ...spots.x1);
-    try {
-      return await until('the copy', () => clipboard(), 1000);
-    } catch { /* not drawn yet */ }
-  }
-  throw new Error('the list never answered a click');
-}
-
 // Opens the 存档 menu with a click. The keys sent next need no wait: the page takes input events
 // in the order the X server delivered them, and the menu is built within the click's own task.
 function openMenu(win, spots) {
@@ -35,11 +21,8 @@ function openMenu(win, spots) {
 test('a profile made from the keyboard starts empty, and the chosen profile comes back after a restart', async () => {
   const spots = await routeMapLayout();
   const home = freshHome();
-  const run = start('tarrowin', { home });
+  const { run, win } = await startReady(spots.x1, { home });
   try {
-    const win = await run.window();
-    await until('page loaded', () => run.logText().includes('页面加载完成'));
-    await listAnswers(win, spots);
     click(win, ...spots.check1); // #1 finished in 默认
     await until('#1 ticked', () => greenish(screenPixel(win, spots.tick1)), 10000);
     click(win, ...spots.view);
@@ -50,8 +33,7 @@ test('a profile made from the keyboard starts empty, and the chosen profile come
     x('xdotool', 'type', '--delay', '30', 'alt2');
     x('xdotool', 'key', 'Return');
     await until('#1 open in the new profile', () => bright(win, spots), 10000);
-    tryX('wmctrl', '-c', 'Quillomar');
-    assert.equal((await run.exited).code, 0);
+    await closeAndCheck(run);
   } finally {
     run.kill();
   }
@@ -65,8 +47,7 @@ test('a profile made from the keyboard starts empty, and the chosen profile come
     openMenu(win, spots);
     x('xdotool', 'key', 'Up', 'Return');
     await until('#1 dimmed again in 默认', () => dimmed(win, spots), 10000);
-    tryX('wmctrl', '-c', 'Quillomar');
-    assert.equal((await again.exited).code, 0);
+    await closeAndCheck(again);
   } finally {
     again.kill();
   }

@@ -3,7 +3,7 @@
 // a minute ends the program through the start-up failure box.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, until, clipboard, setClipboard, click, sleep, x, tryX, webProcess } from './xhost.mjs';
+import { start, until, click, listAnswers, x, tryX, webProcess } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -25,13 +25,7 @@ test('a killed web process is logged and the page comes back working', async () 
       return lost >= 0 && lines.slice(lost).includes('页面加载完成');
     }, 10000);
     assert.notEqual(webProcess(run.child.pid), first, 'a new web process serves the page');
-    await sleep(800);
-    setClipboard('');
-    assert.equal(await until('X on the clipboard', async () => {
-      click(win, ...at.x1);
-      await sleep(400);
-      return clipboard();
-    }), '76');
+    assert.equal(await listAnswers(win, at.x1), '76');
     click(win, ...at.close);
     assert.deepEqual(await run.exited, { code: 0, signal: null });
     const lines = run.logLines();

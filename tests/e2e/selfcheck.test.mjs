@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
-import { BUILD, start, until, click, sleep, x, clipboard, setClipboard, glibProblems } from './xhost.mjs';
+import { BUILD, start, until, click, listAnswers, wmState, x, clipboard, setClipboard, glibProblems } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -35,21 +35,32 @@ function engineProcesses(run) {
   return [...parent.keys()].filter((pid) => descends(pid) && exe(pid) !== run.path);
 }
 
-async function opened(run) {
+// The window once the page has loaded and answers a click: a copy of the first X, or with
+// `copy` false (a copy of the overlay's own would change what the check finds on the clipboard)
+// the pin turned off and on again.
+async function opened(run, spots, { copy = true } = {}) {
   const win = await run.window();
   await until('the page loaded', () => run.logLines().includes('页面加载完成'));
-  await sleep(500); // start-up's resize and first list
+  if (copy) {
+    await listAnswers(win, spots.x1);
+  } else {
+    const above = () => wmState(win).includes('_NET_WM_STATE_ABOVE');
+    await until('the pin off', () => { if (!above()) return true; click(win, ...spots.pin); return until('not above', () => !above(), 3000).catch(() => false); });
+    click(win, ...spots.pin);
+    await until('the pin on again', above);
+  }
   return win;
 }
 
+// About opens within its click's task, and the page takes the next click after it.
 function clickSelfCheck(win, spots) {
   click(win, ...spots.about);
-  return sleep(300).then(() => click(win, ...spots.selfCheck));
+  click(win, ...spots.selfCheck);
 }
 
 // Runs the self-check from the About dialog and reads its report.
 async function selfCheck(run, win, spots) {
-  await clickSelfCheck(win, spots);
+  clickSelfCheck(win, spots);
   return readReport(run);
 }
 
@@ -71,7 +82,7 @@ test('运行自检 writes 自检报告.txt beside the log and leaves text it cou
   const run = start('tarrowin');
   const players = '玩家原来的文字 1016,1904,-756';
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots, { copy: false });
     setClipboard(players);
     const { report, text, lines, verdict } = await selfCheck(run, win, spots);
     if (process.env.TARROWIN_SHOTS) x('import', '-window', 'root', `${process.env.TARROWIN_SHOTS}/self-check.png`);
@@ -109,7 +120,7 @@ test('the window line reads what the window manager made of the window, not what
   const spots = await layout();
   const run = start('tarrowin');
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots);
     // A window manager that drew a title bar and kept a taskbar button despite the hints: what
     // it then tells the window, set here in its place.
     x('xprop', '-id', win, '-f', '_NET_FRAME_EXTENTS', '32c', '-set', '_NET_FRAME_EXTENTS', '1,1,24,1');
@@ -129,7 +140,7 @@ test('the hotkeys line tells of a combination lost to a change of keyboard layou
   const spots = await layout();
   const run = start('tarrowin');
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots);
     // A layout of Cyrillic letters alone has no key for H or T.
     x('setxkbmap', 'ru');
     try {
@@ -153,7 +164,7 @@ test('under XWayland the hotkeys line says they answer only in X11 windows', asy
   // A Wayland session that offers X11: no compositor answers to this name (see wayland.test.mjs).
   const run = start('tarrowin', { env: { WAYLAND_DISPLAY: 'tarrowin-test-no-such-wayland' } });
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots);
     const { verdict, lines } = await selfCheck(run, win, spots);
     assert.equal(verdict('全局热键'), '[警告] 全局热键：2 个已注册，但只在部分窗口里按下时有效');
     const at = lines.indexOf(verdict('全局热键'));
@@ -168,7 +179,7 @@ test('a rich copy another program owns survives the self-check, which says it di
   const spots = await layout();
   const run = start('tarrowin');
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots);
     const owner = await clipboardOwner('text/html=<b>1016,1904,-756</b>', 'UTF8_STRING=1016,1904,-756');
     const { verdict } = await selfCheck(run, win, spots);
     assert.equal(verdict('剪贴板往返'), '[警告] 剪贴板往返：没有测：剪贴板里有文字以外的内容（text/html），不去覆盖它');
@@ -185,7 +196,7 @@ test('an owner that does not answer is neither overwritten nor emptied', async (
   const spots = await layout();
   const run = start('tarrowin');
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots);
     // It takes the requests and never answers within the test (GTK itself would wait 30 s).
     const owner = await clipboardOwner('--delay-ms', '600000', 'UTF8_STRING=slow');
     const { verdict } = await selfCheck(run, win, spots);
@@ -206,14 +217,13 @@ test('the window closed while the check waits for the clipboard is not used agai
     env: process.env.ASAN_OPTIONS ? { ASAN_OPTIONS: process.env.ASAN_OPTIONS + ':max_free_fill_size=4096' } : {},
   });
   try {
-    const win = await opened(run);
+    const win = await opened(run, spots);
     // An owner that takes a moment for each answer: the check waits, the page goes on.
     const owner = await clipboardOwner('--delay-ms', '1500', 'UTF8_STRING=late');
-    await clickSelfCheck(win, spots);
+    clickSelfCheck(win, spots);
     await until('the check asking the owner', () => owner.lines().includes('request TARGETS'), 10000);
     // The player closes About and then the window, while the check still waits.
     x('xdotool', 'key', 'Escape');
-    await sleep(200);
     click(win, ...spots.close);
     assert.deepEqual(await run.exited, { code: 0, signal: null });
     assert.ok(run.logLines().includes('程序正常退出'), run.logText());
@@ -228,10 +238,12 @@ test('the window closed while the check waits for the clipboard is not used agai
 
 test('the text put back is stored with the clipboard manager at once, so it outlives even a killed overlay', async () => {
   const spots = await layout();
-  const manager = await clipboardOwner('--manager');
   const run = start('tarrowin');
+  let manager;
   try {
-    const win = await opened(run);
+    // The manager comes after the first copy, so that what it stores is the text put back.
+    const win = await opened(run, spots);
+    manager = await clipboardOwner('--manager');
     const players = '玩家原来的文字 88,1293';
     setClipboard(players);
     const { verdict } = await selfCheck(run, win, spots);

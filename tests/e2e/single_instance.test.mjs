@@ -10,7 +10,7 @@ import { connect } from 'node:net';
 import { once } from 'node:events';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { start, freshHome, until, click, sleep, x, tryX, mapState, screenPixel, greenish, clipboard, setClipboard, closeByWindowManager, boxes, readAndDismiss } from './xhost.mjs';
+import { start, freshHome, until, click, sleep, listAnswers, closeAndCheck, x, tryX, mapState, screenPixel, greenish, clipboard, boxes, readAndDismiss } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -24,50 +24,41 @@ const CAPTION = 'Tarrowin - 已在运行';
 
 const windowsOf = (run) => tryX('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(run.child.pid), '--name', '^Quillomar$');
 
-// How a start that should end at once ended: null when it was still running after `ms`.
+// How a start that should end at once ended: null when it was still running after `ms` (a
+// bound on the wait for its exit, which ends it as soon as the process does).
 const ending = (run, ms = 20000) => Promise.race([run.exited, sleep(ms).then(() => null)]);
 
 // Copies X, then Y, of the first card: the clipboard must show `xWant` (the page's copy) first.
 async function finishFirstPoint(win, spots, xWant = '76') {
-  setClipboard('');
-  await until(`X ${xWant} on the clipboard`, async () => {
-    click(win, ...spots.x1);
-    await sleep(400);
-    return clipboard() === xWant;
-  });
+  await copiedX(win, spots, xWant);
   click(win, ...spots.y1);
   await until('Y on the clipboard', () => clipboard() === '1293');
   await until('the first card done on screen', () => greenish(screenPixel(win, spots.check1)), 10000);
 }
 
-// The first card's X, corrected in its editor to `value`.
-async function correctX(win, spots, value) {
+// The first card's X, corrected in its editor to `value`. The edit control takes a click while
+// it is still fading in, the editor has the focus once the click's task has opened it, and the
+// page takes the keys after the click: nothing here waits. The correction is made within the
+// task of Return, before any input sent later.
+function correctX(win, spots, value) {
   x('xdotool', 'mousemove', '--window', win, String(spots.x1[0]), String(spots.x1[1] + 20));
-  await sleep(300);
   click(win, ...spots.fix1);
-  await sleep(500);
   x('xdotool', 'key', 'ctrl+a');
   x('xdotool', 'type', '--delay', '30', value);
   x('xdotool', 'key', 'Return');
-  await sleep(500);
 }
 
-// X of the first card as the page copies it now.
+// X of the first card as the page copies it now (clicked until the list answers).
 async function copiedX(win, spots, want) {
-  setClipboard('');
-  let got;
-  await until(`X ${want} on the clipboard`, async () => {
-    click(win, ...spots.x1);
-    await sleep(400);
-    got = clipboard();
-    return got === want;
-  }).catch((e) => { throw new Error(`${e.message} (it holds "${got}")`); });
+  assert.equal(await listAnswers(win, spots.x1), want, `X ${want} on the clipboard`);
 }
 
-async function opened(run) {
+// The window of a started copy once its page has loaded; with `spots`, also once the list
+// answers a click on the first card's X (an open card's: it copies).
+async function opened(run, spots) {
   const win = await run.window();
   await until('page loaded', () => run.logText().includes('页面加载完成'));
-  await sleep(500); // start-up's resize and first list
+  if (spots) await listAnswers(win, spots.x1);
   return win;
 }
 
@@ -102,8 +93,7 @@ test('a second start shows the hidden first window and ends, however the profile
     assert.ok(lines.includes(SHOWN), first.logText());
     await until('the first card still done on screen', () => greenish(screenPixel(win, spots.check1)), 5000);
 
-    closeByWindowManager();
-    assert.deepEqual(await first.exited, { code: 0, signal: null });
+    await closeAndCheck(first);
   } finally {
     await first.kill();
   }
@@ -129,7 +119,7 @@ test('the normal and the portable edition take turns on their profile: neither l
   try {
     win = await opened(normal);
     await copiedX(win, spots, '76');
-    await correctX(win, spots, '88');
+    correctX(win, spots, '88');
     await finishFirstPoint(win, spots, '88');
 
     // The portable edition, started meanwhile, opens no window of its own: it shows the
@@ -154,9 +144,10 @@ test('the normal and the portable edition take turns on their profile: neither l
   const p = portable(home);
   try {
     win = await opened(p);
-    assert.ok(!greenish(screenPixel(win, spots.check1)), 'the portable edition keeps marks of its own');
+    // The card as drawn once the list answers (a copy of X alone leaves it open).
     await copiedX(win, spots, '88');
-    await correctX(win, spots, '99');
+    assert.ok(!greenish(screenPixel(win, spots.check1)), 'the portable edition keeps marks of its own');
+    correctX(win, spots, '99');
     await finishFirstPoint(win, spots, '99');
     await closeNormally(p, win, spots);
   } finally {
@@ -185,7 +176,7 @@ test('a stopped first copy and a dozen second starts: no second web view, no sta
   const pid = first.child.pid;
   const seconds = [];
   try {
-    const win = await opened(first);
+    const win = await opened(first, spots);
     process.kill(pid, 'SIGSTOP'); // as a debugger or a frozen desktop would
     for (let i = 0; i < 12; i++) seconds.push(start('tarrowin', { home }));
     const ends = await Promise.all(seconds.map((s) => ending(s, 30000)));
@@ -221,12 +212,13 @@ function cpuTicks(pid) {
 }
 
 test('the running copy keeps answering while a client trickles bytes at it, and rests while out of descriptors', async () => {
+  const spots = await layout();
   const home = freshHome();
   const first = start('tarrowin', { home });
   const pid = first.child.pid;
   let trickle;
   try {
-    await opened(first);
+    await opened(first, spots); // started up: its descriptors as they stay
     const descriptors = () => readdirSync(`/proc/${pid}/fd`).length;
     const settled = descriptors();
     // A client of the same user that never finishes its request, one byte at a time.

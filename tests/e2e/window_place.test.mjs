@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { start, freshHome, until, click, sleep, x, geometry, clipboard, setClipboard } from './xhost.mjs';
+import { start, freshHome, until, click, drag, listAnswers, x, geometry } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -17,12 +17,7 @@ const placeOf = (g) => [g.x, g.y];
 
 // The page's close button works once the page has started; a copy of X shows it has.
 async function pageStarted(win, spots) {
-  setClipboard('');
-  await until('the page started', async () => {
-    click(win, ...spots.x1);
-    await sleep(400);
-    return clipboard() === '76';
-  });
+  assert.equal(await listAnswers(win, spots.x1), '76', 'the page started');
 }
 
 async function closeWithButton(run, win, spots) {
@@ -43,15 +38,8 @@ test('dragged, closed and started again: the same place; a broken file or a lost
     await until('page loaded', () => first.logText().includes('页面加载完成'));
     usual = geometry(win);
     // Dragged by the title bar: the place is stored once the drag has ended, before any close.
-    x('xdotool', 'mousemove', '--window', win, String(spots.title[0]), String(spots.title[1]));
-    x('xdotool', 'mousedown', '1');
-    await sleep(150);
-    x('xdotool', 'mousemove_relative', '--', '-200', '-90');
-    await sleep(150);
-    x('xdotool', 'mousemove_relative', '--', '-130', '-40');
-    await sleep(150);
-    x('xdotool', 'mouseup', '1');
-    const moved = await until('window moved', () => { const g = geometry(win); return g.x !== usual.x ? g : null; });
+    const moved = await drag(win, spots.title, [[-200, -90], [-130, -40]], () => geometry(win).x !== usual.x,
+      () => { const g = geometry(win); return usual.x - g.x >= 328 ? g : null; });
     assert.ok(Math.abs(moved.x - usual.x + 330) <= 2 && Math.abs(moved.y - usual.y + 130) <= 2, JSON.stringify([usual, moved]));
     await until('the place stored after the drag', () => read(settings) === `[window]\nx = ${moved.x}\ny = ${moved.y}\n`, 5000);
 

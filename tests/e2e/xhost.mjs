@@ -1,6 +1,7 @@
 // Helpers for driving the real Linux host under X: start a copy of an executable in a
 // fresh folder with its own profile, read the clipboard, inspect and click the window.
 import { after } from 'node:test';
+import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -169,6 +170,36 @@ export async function readAndDismiss(caption) {
 
 export function closeByWindowManager() { tryX('wmctrl', '-c', 'Quillomar'); }
 
+// The list is drawn a moment after the load: the first card's X (`x1`, window coordinates) is
+// clicked until the copy lands, since a copy changes nothing a second click could undo. Returns
+// the copied text.
+export async function listAnswers(win, x1) {
+  setClipboard('');
+  for (let i = 0; i < 30; i++) {
+    click(win, ...x1);
+    try {
+      return await until('the copy', () => clipboard(), 1000);
+    } catch { /* not drawn yet */ }
+  }
+  throw new Error('the list never answered a click');
+}
+
+// A host ready for input: started (`start`'s options), its window shown, the page loaded
+// ("页面加载完成" in its log) and the list answering a real click on the first card's X.
+export async function startReady(x1, options = {}, exe = 'tarrowin') {
+  const run = start(exe, options);
+  const win = await run.window();
+  await until('page loaded', () => run.logText().includes('页面加载完成'));
+  const copied = await listAnswers(win, x1);
+  return { run, win, copied };
+}
+
+// Closes the window through the window manager and checks that the host ended normally.
+export async function closeAndCheck(run) {
+  closeByWindowManager();
+  assert.deepEqual(await run.exited, { code: 0, signal: null });
+}
+
 // The colour under a point of the window, from a real screenshot of the screen (a grab of
 // the window alone misses parts of what WebKit drew into its ARGB window without a compositor).
 // The first card's ticked box as a screen pixel: green, dimmed with its finished card.
@@ -181,3 +212,53 @@ export function screenPixel(win, [px, py]) {
   const v = m.slice(1, 4).map(Number);
   return /\(\d+,\d+,\d+\)\s+#[0-9A-F]{12}/i.test(out) ? v.map((c) => Math.round(c / 257)) : v; // 16-bit samples
 }
+
+// The square of side 2r + 1 around a point of the window, from a screenshot of the screen: its
+// pixels as [r, g, b], row by row.
+export function screenArea(win, [px, py], r) {
+  const g = geometry(win);
+  const out = execFileSync('import', ['-window', 'root', '-crop', `${2 * r + 1}x${2 * r + 1}+${g.x + px - r}+${g.y + py - r}`, '-depth', '8', 'txt:-'], { encoding: 'utf8' });
+  return out.split('\n').slice(1).filter(Boolean).map((l) => /\((\d+),(\d+),(\d+)/.exec(l).slice(1, 4).map(Number));
+}
+// Whether two reads of an area show the same, within tol in every channel of every pixel (what
+// shows through the translucent window moves its colours by a step or two).
+export const sameArea = (a, b, tol = 8) => a.length > 0 && a.length === b.length && a.every((p, i) => p.every((c, j) => Math.abs(c - b[i][j]) <= tol));
+
+// A frame drawn after everything sent before: a click on a copy control (window coordinates)
+// and a wait until the screen there changes (the pointer over its card, the copy's flash).
+export async function laterFrame(win, at) {
+  const before = screenArea(win, at, 6);
+  click(win, ...at);
+  await until('a later frame on screen', () => !sameArea(screenArea(win, at, 6), before), 5000);
+}
+
+// A drag with the first button from a point of the window through moves by [dx, dy]. The window
+// manager takes a move or resize over a moment after the press and places the window by where
+// the pointer is from then on; until `follows()` says the window answered the first move, the
+// pointer steps aside and back. `done()` says when the window answered the last move; the button
+// is let go after that.
+export async function drag(win, [px, py], moves, follows, done) {
+  x('xdotool', 'mousemove', '--window', win, String(px), String(py));
+  x('xdotool', 'mousedown', '1');
+  const by = ([dx, dy]) => x('xdotool', 'mousemove_relative', '--', String(dx), String(dy));
+  try {
+    by(moves[0]);
+    await until('the window following the pointer', () => {
+      if (follows()) return true;
+      by([1, 0]);
+      by([-1, 0]);
+      return false;
+    });
+    for (const m of moves.slice(1)) by(m);
+    return await until('the window after the last move', done);
+  } finally {
+    x('xdotool', 'mouseup', '1'); // also after a failure: a button left down would drag on
+  }
+}
+
+// Until the screen around a point of the window is at rest: two reads in a row alike (a scroll
+// the wheel started runs over several frames).
+export const atRest = (win, at, what = 'the screen at rest') => {
+  let last = screenArea(win, at, 8);
+  return until(what, () => { const now = screenArea(win, at, 8); const same = sameArea(now, last, 2); last = now; return same; }, 10000);
+};
