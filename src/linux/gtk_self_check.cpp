@@ -75,6 +75,22 @@ bool clipboard_has_owner([[maybe_unused]] GdkDisplay* display) {
     return false;
 }
 
+// Whether a window of this program owns the clipboard (on X11; elsewhere no). GDK knows the
+// owner's window once GTK has asked it for the clipboard's contents, as a foreign window
+// (GTK 3.24): gdk_selection_owner_get_for_display then names another program's window too, so
+// only a window of this program's own counts.
+bool clipboard_owned_here([[maybe_unused]] GdkDisplay* display) {
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        const Window owner = XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display),
+                                                gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD"));
+        GdkWindow* known = owner == None ? nullptr : gdk_x11_window_lookup_for_display(display, owner);
+        return known && gdk_window_get_window_type(known) != GDK_WINDOW_FOREIGN;
+    }
+#endif
+    return false;
+}
+
 // The window as the X11 window manager keeps it: the frame it drew around it
 // (_NET_FRAME_EXTENTS) and the states it gave it (_NET_WM_STATE), which may differ from what the
 // program asked for (GTK's hints). Nothing off X11.
@@ -272,8 +288,8 @@ std::expected<ClipboardContents, ClipboardError> GtkCommandHost::read_clipboard(
     // The text stays after this program exits only with a clipboard manager to store it, or if it
     // was this program's to begin with (a window of this process owns the selection).
     GdkDisplay* display = gtk_clipboard_get_display(cb);
-    c.put_back_outlives_us = gdk_display_supports_clipboard_persistence(display) != FALSE ||
-                             gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) != nullptr;
+    c.put_back_outlives_us =
+        gdk_display_supports_clipboard_persistence(display) != FALSE || clipboard_owned_here(display);
     if (!clipboard_read_) clipboard_before_ = c.text;  // what the check puts back, if it writes
     clipboard_read_ = true;
     return c;

@@ -116,6 +116,27 @@ test('运行自检 writes 自检报告.txt beside the log and leaves text it cou
   assert.equal(clipboard(), players, "the player's text outlives the overlay");
 });
 
+test('text another program copied after a copy of the overlay is still left alone without a clipboard manager', async () => {
+  const spots = await layout();
+  const run = start('tarrowin');
+  const players = '别的程序复制的文字 88,1293';
+  try {
+    const win = await opened(run, spots); // the overlay's own copy of the first X
+    // Y copied too, so that no click of the copy above is still on its way: the page takes them in order.
+    click(win, ...spots.y1);
+    await until('Y on the clipboard', () => clipboard() === '1293');
+    setClipboard(players);
+    // GTK has read the overlay's own clipboard before; another program's window must not pass
+    // for the overlay's then.
+    const { verdict } = await selfCheck(run, win, spots);
+    assert.equal(verdict('剪贴板往返'), '[警告] 剪贴板往返：没有测：桌面没有剪贴板管理器，放回的文字会在本程序退出时消失，不去动它');
+  } finally {
+    await run.kill();
+    await run.exited;
+  }
+  assert.equal(clipboard(), players, "the other program's text outlives the overlay");
+});
+
 test('the window line reads what the window manager made of the window, not what was asked of it', async () => {
   const spots = await layout();
   const run = start('tarrowin');

@@ -1,32 +1,19 @@
 // One copy per web profile in the real Linux window: a second start shows the running window
 // (also when hidden, also when the profile's path is spelt another way) and ends with one log
 // line; the portable and the normal edition take turns on their shared profile, so neither
-// loses a mark or a correction of the other; a stopped first copy never lets a second web view
-// open and never keeps a start waiting; a copy killed outright never blocks the next start.
+// loses a mark or a correction of the other. (A stopped, flooded or killed first copy:
+// single_instance_held.test.mjs.)
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { symlinkSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
-import { connect } from 'node:net';
-import { once } from 'node:events';
+import { symlinkSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { start, freshHome, until, click, sleep, listAnswers, closeAndCheck, x, tryX, mapState, screenPixel, greenish, clipboard, boxes, readAndDismiss } from './xhost.mjs';
+import { start, freshHome, until, click, listAnswers, closeAndCheck, x, mapState, screenPixel, greenish, clipboard, readAndDismiss } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
+import { SECOND_START, SHOWN, OTHER_EDITION, CAPTION, windowsOf, ending, opened, closeNormally } from './single_instance.mjs';
 
 after(closeBrowser);
-
-const SECOND_START = '已有一个 Tarrowin 在运行（同一份进度）：已把它的窗口调到前面，本次启动退出';
-const SHOWN = '再次启动：已显示窗口并调到前面';
-const OTHER_EDITION = (running) => `${running} Tarrowin 正在运行（两版共用网页存储，不能同时运行）：已把它的窗口调到前面，本次启动退出`;
-const NOT_ANSWERING = (pid) => `已有一个 Tarrowin 在运行（同一份进度，进程 ${pid}），但它几秒内没有回应；本次启动退出，不另开窗口`;
-const CAPTION = 'Tarrowin - 已在运行';
-
-const windowsOf = (run) => tryX('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(run.child.pid), '--name', '^Quillomar$');
-
-// How a start that should end at once ended: null when it was still running after `ms` (a
-// bound on the wait for its exit, which ends it as soon as the process does).
-const ending = (run, ms = 20000) => Promise.race([run.exited, sleep(ms).then(() => null)]);
 
 // Copies X, then Y, of the first card: the clipboard must show `xWant` (the page's copy) first.
 async function finishFirstPoint(win, spots, xWant = '76') {
@@ -51,21 +38,6 @@ function correctX(win, spots, value) {
 // X of the first card as the page copies it now (clicked until the list answers).
 async function copiedX(win, spots, want) {
   assert.equal(await listAnswers(win, spots.x1), want, `X ${want} on the clipboard`);
-}
-
-// The window of a started copy once its page has loaded; with `spots`, also once the list
-// answers a click on the first card's X (an open card's: it copies).
-async function opened(run, spots) {
-  const win = await run.window();
-  await until('page loaded', () => run.logText().includes('页面加载完成'));
-  if (spots) await listAnswers(win, spots.x1);
-  return win;
-}
-
-async function closeNormally(run, win, spots) {
-  click(win, ...spots.close);
-  assert.deepEqual(await run.exited, { code: 0, signal: null });
-  await run.kill(); // waits for the engine's processes, which may still be writing storage
 }
 
 test('a second start shows the hidden first window and ends, however the profile path is spelt; the marks stay', async () => {
@@ -166,112 +138,5 @@ test('the normal and the portable edition take turns on their profile: neither l
     await closeNormally(back, win, spots);
   } finally {
     await back.kill();
-  }
-});
-
-test('a stopped first copy and a dozen second starts: no second web view, no start left waiting', async () => {
-  const spots = await layout();
-  const home = freshHome();
-  const first = start('tarrowin', { home });
-  const pid = first.child.pid;
-  const seconds = [];
-  try {
-    const win = await opened(first, spots);
-    process.kill(pid, 'SIGSTOP'); // as a debugger or a frozen desktop would
-    for (let i = 0; i < 12; i++) seconds.push(start('tarrowin', { home }));
-    const ends = await Promise.all(seconds.map((s) => ending(s, 30000)));
-    for (const [i, end] of ends.entries()) {
-      assert.deepEqual(end, { code: 1, signal: null }, `start ${i} ended by itself, within seconds`);
-      assert.deepEqual(seconds[i].logLines(), [NOT_ANSWERING(pid)], `start ${i}`);
-    }
-    const { text } = await readAndDismiss(CAPTION);
-    assert.equal(text, `已有一个 Tarrowin 在运行（进程 ${pid}），但它几秒内没有回应：可能卡住了，或被暂停了。\n\n`
-      + '为了不让两个窗口互相覆盖进度，这次不再打开新窗口。请等它恢复；如果它一直没有反应，结束那个进程后再启动。');
-    for (const s of seconds) assert.equal(windowsOf(s), '', 'no window of a second start');
-    assert.ok(boxes(CAPTION).length >= 1);
-
-    // Resumed, the first copy goes on as before, and takes the next start's request again.
-    process.kill(pid, 'SIGCONT');
-    assert.equal(mapState(win), 'IsViewable');
-    const later = start('tarrowin', { home });
-    assert.deepEqual(await ending(later), { code: 0, signal: null });
-    assert.deepEqual(later.logLines(), [SECOND_START]);
-    await closeNormally(first, win, spots);
-  } finally {
-    try { process.kill(pid, 'SIGCONT'); } catch { /* ended */ }
-    await first.kill();
-    for (const s of seconds) await s.kill();
-  }
-});
-
-// CPU time the process has used, in clock ticks (utime + stime of /proc/<pid>/stat).
-function cpuTicks(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return Number(fields[11]) + Number(fields[12]);
-}
-
-test('the running copy keeps answering while a client trickles bytes at it, and rests while out of descriptors', async () => {
-  const spots = await layout();
-  const home = freshHome();
-  const first = start('tarrowin', { home });
-  const pid = first.child.pid;
-  let trickle;
-  try {
-    await opened(first, spots); // started up: its descriptors as they stay
-    const descriptors = () => readdirSync(`/proc/${pid}/fd`).length;
-    const settled = descriptors();
-    // A client of the same user that never finishes its request, one byte at a time.
-    const client = connect(join(home, '.local/share/tarrowin/webview/tarrowin.sock'));
-    client.on('error', () => {}); // the running copy hangs up on it
-    await once(client, 'connect');
-    let sent = 0;
-    trickle = setInterval(() => client.write('show'[sent++ % 4]), 300);
-    const second = start('tarrowin', { home });
-    assert.deepEqual(await ending(second), { code: 0, signal: null });
-    assert.deepEqual(second.logLines(), [SECOND_START]);
-    clearInterval(trickle);
-    client.destroy();
-    // The running copy closes its ends of both connections in its own time; a descriptor it closes
-    // after the limit below is set would leave room for the next one.
-    await until('the connections closed', () => descriptors() <= settled, 10000);
-
-    // No descriptor left for the next connection: the start hears nothing and says so, and the
-    // running copy waits for descriptors rather than trying again and again.
-    const limits = readFileSync(`/proc/${pid}/limits`, 'utf8');
-    const [, soft, hard] = /Max open files\s+(\d+)\s+(\d+)/.exec(limits);
-    // A descriptor's number must be below the limit: the lowest free number as the limit.
-    const used = new Set(readdirSync(`/proc/${pid}/fd`).map(Number));
-    let free = 0;
-    while (used.has(free)) free++;
-    x('prlimit', '--pid', String(pid), `--nofile=${free}:${hard}`);
-    const before = cpuTicks(pid);
-    const third = start('tarrowin', { home });
-    assert.deepEqual(await ending(third), { code: 1, signal: null });
-    assert.deepEqual(third.logLines(), [NOT_ANSWERING(pid)]);
-    const spent = cpuTicks(pid) - before;
-    assert.ok(spent < 150, `${spent} ticks of CPU in the 5 s wait: the listener spun`);
-    x('prlimit', '--pid', String(pid), `--nofile=${soft}:${hard}`);
-    const fourth = start('tarrowin', { home });
-    assert.deepEqual(await ending(fourth), { code: 0, signal: null });
-    assert.deepEqual(fourth.logLines(), [SECOND_START]);
-  } finally {
-    clearInterval(trickle);
-    await first.kill();
-  }
-});
-
-test('a copy killed outright leaves nothing that blocks the next start', async () => {
-  const home = freshHome();
-  const first = start('tarrowin', { home });
-  await first.window();
-  await first.kill();
-  assert.equal((await first.exited).signal, 'SIGKILL');
-  const next = start('tarrowin', { home });
-  try {
-    await next.window();
-    assert.ok(!next.logText().includes('已有一个 Tarrowin 在运行'), next.logText());
-  } finally {
-    await next.kill();
   }
 });
