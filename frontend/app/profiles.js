@@ -85,13 +85,18 @@ function startingProfileRecord() {
   return profileRecordKey(state.current);
 }
 
+// A profile's record and what progress.js keeps beside it: its undo copy and unreadable text.
+function dropProfileRecord(id) {
+  const record = profileRecordKey(id);
+  for (const key of [record, record + UNDO_SUFFIX, record + UNREADABLE_SUFFIX]) localStorage.removeItem(key);
+}
+
 // Removes a deleted profile's record and what goes with it, once it can no longer be undone.
 function finishProfileDeletion(id) {
   const state = readProfiles();
   if (!state.deleted || state.deleted.id !== id) return;
   try {
-    const record = profileRecordKey(id);
-    for (const key of [record, record + UNDO_SUFFIX, record + UNREADABLE_SUFFIX]) localStorage.removeItem(key);
+    dropProfileRecord(id);
     writeProfiles({ ...state, deleted: null });
   } catch (e) { /* storage unavailable: the record stays, and the next start tries again */ }
 }
@@ -150,10 +155,7 @@ const profiles = {
       const index = state.list.findIndex((p) => p.id === id);
       if (index < 0) return '没有这个存档';
       if (state.list.length === 1) return '只剩这一个存档，不能删除';
-      if (state.deleted) { // the one deleted before can no longer be brought back
-        const record = profileRecordKey(state.deleted.id);
-        for (const key of [record, record + UNDO_SUFFIX, record + UNREADABLE_SUFFIX]) localStorage.removeItem(key);
-      }
+      if (state.deleted) dropProfileRecord(state.deleted.id); // the one deleted before can no longer be brought back
       gone = state.list.splice(index, 1)[0];
       state.deleted = { id, name: gone.name, index };
       if (state.current === id) state.current = state.list[Math.min(index, state.list.length - 1)].id;

@@ -1,7 +1,7 @@
 // The shipped page in the real Linux host, driven with real pointer input.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, drag } from './xhost.mjs';
+import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, geometry, wmState, screenPixel, greenish, click, drag, loaded } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { layout } from './layout.mjs';
 
@@ -40,8 +40,7 @@ test('copy X then Y with real clicks: clipboard texts, done mark kept across a r
 
   const again = start('tarrowin', { home });
   try {
-    const win = await again.window();
-    await until('page loaded', () => again.logText().includes('页面加载完成'));
+    const win = await loaded(again);
     await until('the done mark, after the restart', () => greenish(screenPixel(win, spots.check1)), 15000);
     await closeAndCheck(again);
   } finally {

@@ -3,7 +3,7 @@
 // What the window shows is read off the screen: the route map's dot of #1, bright while #1 is
 // open and dimmed once it is finished.
 import { test, after } from 'node:test';
-import { start, startReady, closeAndCheck, freshHome, until, screenPixel, click, x, greenish } from './xhost.mjs';
+import { start, startReady, closeAndCheck, freshHome, until, screenPixel, click, x, greenish, loaded } from './xhost.mjs';
 import { closeBrowser } from '../page/harness.mjs';
 import { routeMapLayout, near } from './layout.mjs';
 
@@ -40,8 +40,7 @@ test('a profile made from the keyboard starts empty, and the chosen profile come
 
   const again = start('tarrowin', { home });
   try {
-    const win = await again.window();
-    await until('page loaded', () => again.logText().includes('页面加载完成'));
+    const win = await loaded(again);
     await until('the new profile after the restart: #1 open', () => bright(win, spots), 15000);
     // Back to 默认 (above the current one in the menu): its mark is still there.
     openMenu(win, spots);

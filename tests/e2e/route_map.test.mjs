@@ -3,7 +3,7 @@
 // keyboard on its first copy button, and the map remembered across a restart.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, screenPixel, screenArea, sameArea, greenish, click, x } from './xhost.mjs';
+import { start, startReady, closeAndCheck, freshHome, until, clipboard, setClipboard, screenPixel, screenArea, sameArea, greenish, click, x, loaded } from './xhost.mjs';
 import { openPage, closeBrowser } from '../page/harness.mjs';
 import { routeMapLayout, near } from './layout.mjs';
 
@@ -50,8 +50,7 @@ test('the route map in the real window: drawn, dimmed, a click back to the card,
   }
   const again = start('tarrowin', { home });
   try {
-    const win = await again.window();
-    await until('page loaded', () => again.logText().includes('页面加载完成'));
+    const win = await loaded(again);
     await until('the map after the restart', () => near(screenPixel(win, spots.others[0].at), '#f0c15b', 40), 15000);
     await closeAndCheck(again);
   } finally {

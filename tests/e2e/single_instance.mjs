@@ -1,7 +1,7 @@
 // What the single-instance tests share: the log lines and the box of a second start, and the
 // waits on a started copy.
 import assert from 'node:assert/strict';
-import { click, listAnswers, sleep, tryX, until } from './xhost.mjs';
+import { click, listAnswers, sleep, tryX, loaded } from './xhost.mjs';
 
 export const SECOND_START = '已有一个 Tarrowin 在运行（同一份进度）：已把它的窗口调到前面，本次启动退出';
 export const SHOWN = '再次启动：已显示窗口并调到前面';
@@ -18,8 +18,7 @@ export const ending = (run, ms = 20000) => Promise.race([run.exited, sleep(ms).t
 // The window of a started copy once its page has loaded; with `spots`, also once the list
 // answers a click on the first card's X (an open card's: it copies).
 export async function opened(run, spots) {
-  const win = await run.window();
-  await until('page loaded', () => run.logText().includes('页面加载完成'));
+  const win = await loaded(run);
   if (spots) await listAnswers(win, spots.x1);
   return win;
 }

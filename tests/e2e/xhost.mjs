@@ -186,10 +186,16 @@ export async function listAnswers(win, x1) {
 
 // A host ready for input: started (`start`'s options), its window shown, the page loaded
 // ("页面加载完成" in its log) and the list answering a real click on the first card's X.
-export async function startReady(x1, options = {}, exe = 'tarrowin') {
-  const run = start(exe, options);
+// The window of a started copy once its page has loaded (what it draws may still follow).
+export async function loaded(run) {
   const win = await run.window();
   await until('page loaded', () => run.logText().includes('页面加载完成'));
+  return win;
+}
+
+export async function startReady(x1, options = {}, exe = 'tarrowin') {
+  const run = start(exe, options);
+  const win = await loaded(run);
   const copied = await listAnswers(win, x1);
   return { run, win, copied };
 }
