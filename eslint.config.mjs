@@ -3,9 +3,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import js from '@eslint/js';
 import globals from 'globals';
+import { pageScriptsRule } from './tools/eslint_page_scripts.mjs';
 
-// The page's scripts are classic scripts of one document, loaded in order by index.html: each
-// one's top-level functions and variables are globals of the others.
+// The page's scripts are classic scripts of one document, loaded in order by index.html. Each
+// one names what it takes from the others and what it offers them (tools/eslint_page_scripts.mjs).
 const pageScripts = ['frontend/*.js', 'frontend/app/*.js'];
 // The tests and benchmarks add scripts of their own to the page.
 const inPageHelpers = ['bench/render_bench.js', 'tests/e2e/list_view_check.js'];
@@ -31,14 +32,16 @@ export default [
   js.configs.recommended,
   {
     files: pageScripts,
+    plugins: { page: { rules: { scripts: pageScriptsRule } } },
     languageOptions: {
       sourceType: 'script',
       ecmaVersion: 2022,
-      globals: { ...globals.browser, ...pageGlobals() },
+      globals: globals.browser,
     },
     rules: {
-      // Defined here, used by another script or by the markup.
-      'no-unused-vars': ['error', { vars: 'local', args: 'none', caughtErrors: 'none' }],
+      // What another script or the markup uses is named in the file's exported comment.
+      'no-unused-vars': ['error', { vars: 'all', args: 'none', caughtErrors: 'none' }],
+      'page/scripts': 'error',
       'no-redeclare': ['error', { builtinGlobals: false }],
       'no-empty': ['error', { allowEmptyCatch: true }],
     },

@@ -1,6 +1,7 @@
 'use strict';
 // The chest catalogue: map → route → points, in walking order. A route only ever grows at its end:
 // stored progress names a point by its position.
+/* exported KID_ROUTE_TEXT, MAPS, NEW_POINTS, ROUTE_HINTS */
 const MAPS = {
 "昆仑虚": {
 "路线一": [

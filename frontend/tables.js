@@ -1,5 +1,7 @@
 'use strict';
 // Fixed tables of the page's look and behaviour (the catalogue is in catalogue.js).
+/* exported ABOUT_CREDITS, CARD_TINT, FIXED_TYPES, ICONS, NO_PREFIX, OPACITY_LEVELS, STAT_CHIPS,
+  SURF_KEY, TYPE_COLORS, UI_TARGET */
 
 // Maps whose route names say what they are: their route tabs show no map name before them.
 const NO_PREFIX = ['长生观', '天羲遗城', '南海'];

@@ -44,8 +44,9 @@ wv2_version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\[\([0-9.]*\)\]".*/\
 windows=1
 [ -f "/var/cache/tarrowin/nuget/microsoft.web.webview2/$wv2_version/build/native/include/WebView2.h" ] || windows=0
 
-stage "static checks: clang-format, suppression reasons, eslint"
+stage "static checks: clang-format, suppression reasons, eslint, the docs; the lint rules' tests"
 bash scripts/lint.sh --fast || failed=1
+node_tests tests/tools/ || failed=1
 
 stage "page tests (headless Chromium, node --test)"
 node_tests tests/page/ || failed=1

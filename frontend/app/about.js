@@ -1,5 +1,13 @@
 'use strict';
 // The title bar's dialogs: About, and 数据 (the player's data: backups and catalogue data).
+/* global ABOUT_CREDITS -- tables.js */
+/* global catalogueSection -- app/corrections.js */
+/* global APP_VERSION, aboutOverlay:writable, dialogOpener:writable, storageKeyFixed -- app/state.js */
+/* global DEFAULT_PROFILE_NAME, profiles -- app/profiles.js */
+/* global openUrl -- app/shell.js */
+/* global backupSection -- app/backup.js */
+/* global selfCheckSection -- app/selfcheck.js */
+/* exported showAbout, showData */
 
 function styled(tag, css, text) {
   const el = document.createElement(tag);

@@ -14,6 +14,17 @@
 // a route's end; an export writes every mark an import keeps, and of the rest (another catalogue's
 // routes, marks far past an end, unreadable texts) only as much as fits the budgets below; and an
 // import takes a file as large as the largest export this catalogue allows (largestBackupBytes).
+/* global MAPS -- catalogue.js */
+/* global cut, describeValue -- app/catalogue_check.js */
+/* global APP_VERSION, COPY_RECORD_KEY, IS_PORTABLE, PORTABLE_SUFFIX, PROFILES_RECORD,
+  PROGRESS_KEY, STORAGE_KEY, storageKeyFixed, storageKeyIsFixed -- app/state.js */
+/* global UNREADABLE_SUFFIX, parseRecord, progress -- app/progress.js */
+/* global DEFAULT_PROFILE_NAME, MAX_PROFILES, PROFILE_INFIX, PROFILE_NAME_MAX, STORAGE_REFUSED,
+  followProfiles, profileIdOf, profileLook, profileNameProblem, profileRecordKey, profileRecords,
+  readProfiles, siblingRecords, writeProfiles -- app/profiles.js */
+/* global keyPlace, pointRoute -- app/tabs.js */
+/* global hasBridge, invoke -- app/shell.js */
+/* exported backupSection, wireFileButtons */
 
 const BACKUP_FORMAT = 'tarrowin-progress';
 const BACKUP_VERSION = 1; // a file of a newer version is refused, never half read

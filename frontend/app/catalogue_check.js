@@ -4,6 +4,8 @@
 // answers with the first problem as a sentence for the player, or null. A sentence quotes a value
 // from a file by an excerpt only (describeValue, quoted): a value of half a million characters
 // written out whole held the page up for seconds while the message line was laid out.
+/* exported MAX_ROUTE_POINTS, NAME_LIMIT, catalogueNameProblem, checkCatalogue, checkEntry, cut,
+  describeValue, dict, isTable, lookAlikeProblem, nameIndex, own, quoted, routeTooLong, spotKey */
 
 const ENTRY_FIELDS = ['x', 'y', 'z', 'type', 'desc', 'how', 'navX', 'navY', 'navLabel', 'kidX', 'kidY', 'sqX', 'sqY'];
 const LEAD_PAIRS = [['navX', 'navY'], ['kidX', 'kidY'], ['sqX', 'sqY']];

@@ -1,5 +1,13 @@
 'use strict';
 // Window controls: pin, scale, opacity, collapse, close.
+/* global CARD_TINT, OPACITY_LEVELS, SURF_KEY, UI_TARGET -- tables.js */
+/* global collapsed:writable, isPinned:writable, lastLogical:writable, opacityIdx:writable,
+  sizeAsked:writable, uiScale:writable -- app/state.js */
+/* global keepTabVisible, updateScrollHints -- app/tabs.js */
+/* global invoke -- app/shell.js */
+/* global ic -- app/icons.js */
+/* exported applyScale, closeApp, cycleOpacity, refreshTabHints, restoreOpacity, toggleCollapse,
+  togglePin, toggleScale */
 
 function togglePin() {
   isPinned = !isPinned;
@@ -66,6 +74,15 @@ function refreshTabHints() {
 
 function cycleOpacity() {
   opacityIdx = (opacityIdx + 1) % OPACITY_LEVELS.length;
+  applyOpacity();
+}
+
+// The level the player chose last time (level 0 where none was stored).
+function restoreOpacity() {
+  try {
+    const n = parseInt(localStorage.getItem(SURF_KEY), 10);
+    if (n >= 0 && n < OPACITY_LEVELS.length) opacityIdx = n;
+  } catch (e) { /* keep level 0 */ }
   applyOpacity();
 }
 

@@ -4,6 +4,18 @@
 // A point keeps its position for good, so done marks, which name points by position, never move.
 // Corrections are stored apart from progress, under one key for the normal and the portable copy
 // alike: they describe the game, not the player's progress, and a reset of progress keeps them.
+/* global MAPS, NEW_POINTS -- catalogue.js */
+/* global MAX_ROUTE_POINTS, NAME_LIMIT, catalogueNameProblem, checkCatalogue, checkEntry, cut,
+  describeValue, dict, isTable, lookAlikeProblem, nameIndex, own, quoted, routeTooLong, spotKey -- app/catalogue_check.js */
+/* global APP_VERSION, currentMap:writable, currentRoute:writable, storageKeyFixed,
+  storageKeyIsFixed -- app/state.js */
+/* global progress -- app/progress.js */
+/* global forgetRouteIndex, pointRoute, renderMapTabs, renderRouteTabs -- app/tabs.js */
+/* global esc, renderList -- app/list.js */
+/* global forgetSearchIndex -- app/search.js */
+/* global wireFileButtons -- app/backup.js */
+/* exported CORRECTIONS_KEY, CORRECTIONS_UNDO_KEY, catalogueSection, correctionBadge, editControl,
+  entryAt, isNewEntry, isNewPoint, reloadCorrections */
 
 const CORRECTIONS_KEY = 'catalogue_corrections';
 const CORRECTIONS_UNDO_KEY = 'catalogue_corrections_before_import';
@@ -131,7 +143,7 @@ applyCorrections();
 
 // After the catalogue changed while the page runs: the tabs, the list and the counts follow.
 function redrawCatalogue() {
-  routesByPrefix = null; // pointRoute's index of routes
+  forgetRouteIndex(); // pointRoute's index of routes
   if (!MAPS[currentMap]) currentMap = Object.keys(MAPS)[0];
   if (!MAPS[currentMap][currentRoute]) currentRoute = Object.keys(MAPS[currentMap])[0];
   forgetSearchIndex(); // the search's index of every point

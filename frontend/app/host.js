@@ -1,6 +1,9 @@
 'use strict';
 // Messages from the host: a notice shown once, and the click-through state, which the title
 // bar shows while the window lets the mouse through to the game.
+/* global noticeTimer:writable -- app/state.js */
+/* global hasBridge -- app/shell.js */
+/* exported closeNotice, listenToHost, showNotice */
 
 // Long enough to read two lines; a click on the notice closes it sooner.
 const NOTICE_MS = 12000;
@@ -16,7 +19,6 @@ function onHostMessage(name, value) {
 }
 
 function showClickThrough(on) {
-  clickThrough = on;
   document.body.classList.toggle('click-through', on);
   const mark = document.getElementById('clickThroughMark');
   if (mark) mark.hidden = !on;

@@ -1,5 +1,7 @@
 'use strict';
 // Icons: the line icons inline, and as style rules for the list.
+/* global ICONS, STAT_CHIPS -- tables.js */
+/* exported ic, installListIcons */
 
 const IC_CACHE = {};
 function ic(name, size) {

@@ -1,5 +1,18 @@
 'use strict';
 // The chest list and coordinate copying.
+/* global KID_ROUTE_TEXT, MAPS, ROUTE_HINTS -- catalogue.js */
+/* global FIXED_TYPES, STAT_CHIPS, TYPE_COLORS -- tables.js */
+/* global own -- app/catalogue_check.js */
+/* global correctionBadge, editControl, entryAt, isNewEntry -- app/corrections.js */
+/* global currentMap, currentRoute -- app/state.js */
+/* global progress, toggleCollect -- app/progress.js */
+/* global showTabCounts -- app/tabs.js */
+/* global afterRouteDrawn, hiddenLineHtml, hideDone, hidesCard, routeMapHolderHtml,
+  routeToolsHtml, routeView -- app/route_map.js */
+/* global invoke -- app/shell.js */
+/* global ic -- app/icons.js */
+/* exported esc, focusInList, itemKey, keepCardPainted, leadIn, onListClick, renderList,
+  showMarks, typeColor */
 
 // A redraw escapes some 1,500 short texts and numbers, nearly all of them with nothing to
 // escape: a scan of their characters settles that faster than a regular expression does, and

@@ -4,6 +4,9 @@
 // it, Esc goes back); a deletion asks first and can be undone for a few seconds. From the
 // keyboard: the control is reached by Tab, the arrow keys move between the menu's buttons, Esc
 // closes the menu and gives the focus back to the control.
+/* global storageKeyFixed, storageKeyIsFixed -- app/state.js */
+/* global DEFAULT_PROFILE_NAME, PROFILE_UNDO_MS, profiles -- app/profiles.js */
+/* exported showProfileControl, toggleProfileMenu */
 
 let profileMenu = null; // the open menu
 let profileToast = null; // the undo offer after a deletion

@@ -15,6 +15,15 @@
 //
 // The progress record of the current profile is STORAGE_KEY; switching sets it and redraws. The
 // catalogue's corrections, the look and the window's settings are shared by every profile.
+/* global COPY_RECORD_KEY, PROFILES_KEY, STORAGE_KEY:writable, storageKeyIsFixed -- app/state.js */
+/* global UNDO_SUFFIX, UNREADABLE_SUFFIX, progress -- app/progress.js */
+/* global showProfileControl -- app/profile_menu.js */
+/* global renderList -- app/list.js */
+/* global forgetSeenDone -- app/route_map.js */
+/* global showUndoState -- app/sync.js */
+/* exported DEFAULT_PROFILE_NAME, MAX_PROFILES, PROFILE_INFIX, PROFILE_NAME_MAX, PROFILE_UNDO_MS,
+  STORAGE_REFUSED, followProfiles, profileIdOf, profileLook, profileNameProblem, profileRecordKey,
+  profileRecords, profiles, readProfiles, siblingRecords, startingProfileRecord, writeProfiles */
 
 const DEFAULT_PROFILE_NAME = '默认';
 const PROFILE_NAME_MAX = 20; // characters

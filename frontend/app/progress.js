@@ -44,6 +44,11 @@
 // A record that does not read as one (not JSON, not an object) reads as empty; before anything
 // replaces it, its text is kept once under STORAGE_KEY + UNREADABLE_SUFFIX, where an export
 // finds it (backup.js).
+/* global STORAGE_KEY, storageKeyFixed, storageKeyIsFixed -- app/state.js */
+/* global renderList, showMarks -- app/list.js */
+/* global showNotice -- app/host.js */
+/* exported UNDO_SUFFIX, UNREADABLE_SUFFIX, onProgressChange, parseRecord, progress,
+  resetProgress, toggleCollect */
 
 const UNDO_SUFFIX = '_before_import'; // this copy's undo copy of the last import
 const UNREADABLE_SUFFIX = '_unreadable'; // the first unreadable record replaced, kept as text

@@ -3,6 +3,13 @@
 // to the next unfinished point, and finished cards hidden on request (and the count line's
 // button that opens the search, search.js). All three hang off the
 // list's redraw (renderList calls afterRouteDrawn), so they follow every change of the record.
+/* global STORAGE_KEY, currentMap, currentRoute -- app/state.js */
+/* global progress -- app/progress.js */
+/* global esc, leadIn, renderList, typeColor -- app/list.js */
+/* global searchButtonHtml -- app/search.js */
+/* exported afterRouteDrawn, forgetSeenDone, goNextUnfinished, hiddenLineHtml, hideDone,
+  hidesCard, installRouteMap, routeMapHolderHtml, routeToolsHtml, routeView, setRouteView,
+  showCard, toggleHideDone, toggleRouteView */
 
 const ROUTE_VIEW_KEY = 'ui_route_view'; // "map" or "list"; a look, the same in both copies
 const HIDE_DONE_KEY = 'ui_hide_done'; // "1" hides finished cards

@@ -8,6 +8,13 @@
 // The field lives outside the list (#searchBar), so no redraw of the list (a tick, another
 // window's change) ever rebuilds it or takes what was typed. Marks are read through the progress
 // store only.
+/* global MAPS -- catalogue.js */
+/* global aboutOverlay, collapsed, currentMap, currentRoute, storageKeyIsFixed -- app/state.js */
+/* global progress -- app/progress.js */
+/* global selectRoute -- app/tabs.js */
+/* global focusInList, itemKey, leadIn, renderList, typeColor -- app/list.js */
+/* global routeView, setRouteView, showCard -- app/route_map.js */
+/* exported forgetSearchIndex, installSearch, searchButtonHtml, toggleSearch */
 
 const SEARCH_TEXT = {
   open: '搜索',

@@ -3,6 +3,9 @@
 // to load, a round trip over the bridge, local storage on a scratch key) and hands that to the
 // host as the arguments of run_self_check; the host adds its own checks, writes 自检报告.txt
 // beside its startup log and answers the verdict and the file's path.
+/* global STORAGE_KEY, isPinned, storageKeyFixed -- app/state.js */
+/* global hasBridge, invoke -- app/shell.js */
+/* exported selfCheckSection */
 
 const SELF_CHECK_KEY = 'self_check_scratch'; // a scratch item: the progress record is only read
 const SELF_CHECK_ROUND_TRIPS = 5; // bridge calls timed; the slowest one is reported

@@ -1,5 +1,12 @@
 'use strict';
 // Shell: the bridge wrapper and start-up.
+/* global UI_SCALE_KEY, fixStartupValues -- app/state.js */
+/* global showProfileControl -- app/profile_menu.js */
+/* global renderMapTabs, renderRouteTabs -- app/tabs.js */
+/* global renderList -- app/list.js */
+/* global applyScale, restoreOpacity -- app/controls.js */
+/* global listenToHost -- app/host.js */
+/* exported hasBridge, init, invoke, openUrl */
 
 function hasBridge() {
   return !!(window.__BRIDGE__ && typeof window.__BRIDGE__.invoke === 'function');
@@ -49,20 +56,6 @@ async function askHost() {
   return [version, portable];
 }
 
-// Start-up's fixed values, set once and together: nothing reads progress before this.
-function fixStartupValues(version, portable) {
-  if (version) APP_VERSION = String(version);
-  IS_PORTABLE = portable;
-  if (IS_PORTABLE) {
-    COPY_RECORD_KEY += PORTABLE_SUFFIX;
-    PROFILES_KEY += PORTABLE_SUFFIX;
-    UI_SCALE_KEY += PORTABLE_SUFFIX;
-  }
-  STORAGE_KEY = startingProfileRecord();
-  storageKeyIsFixed = true;
-  resolveStorageKey();
-}
-
 async function init() {
   const bridgeAtStart = hasBridge();
   let answers = await askHost();
@@ -71,14 +64,9 @@ async function init() {
   if (!bridgeAtStart && await bridgeArrives(BRIDGE_WAIT_MS)) answers = await askHost();
   fixStartupValues(...answers);
   listenToHost();
-  uiScale = 1;
   try { localStorage.removeItem(UI_SCALE_KEY); } catch (e) { /* storage unavailable */ }
   try { await applyScale(); } catch (e) { console.warn('resize skip:', e); }
-  try {
-    const n = parseInt(localStorage.getItem(SURF_KEY), 10);
-    if (n >= 0 && n < OPACITY_LEVELS.length) opacityIdx = n;
-  } catch (e) { /* keep level 0 */ }
-  try { applyOpacity(); } catch (e) { /* the default look stays */ }
+  try { restoreOpacity(); } catch (e) { /* the default look stays */ }
   renderMapTabs();
   renderRouteTabs();
   renderList();

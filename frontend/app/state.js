@@ -1,5 +1,12 @@
 'use strict';
-// The page's state: every top-level variable that changes while the page lives.
+// The page's state: every top-level variable that changes while the page lives, and how
+// start-up fixes the values that depend on the host's answers.
+/* global MAPS -- catalogue.js */
+/* global startingProfileRecord -- app/profiles.js */
+/* exported APP_VERSION, COPY_RECORD_KEY, IS_PORTABLE, PORTABLE_SUFFIX, PROFILES_KEY,
+  PROFILES_RECORD, PROGRESS_KEY, STORAGE_KEY, UI_SCALE_KEY, aboutOverlay, collapsed, currentMap,
+  currentRoute, dialogOpener, fixStartupValues, isPinned, lastLogical, noticeTimer, opacityIdx,
+  sizeAsked, storageKeyFixed, storageKeyIsFixed, tabCountsFixQueued, uiScale */
 
 // Start-up's fixed values (fixStartupValues): the built-in defaults serve a page without a host.
 let APP_VERSION = '__TARROWIN_VERSION__'; // the build writes the program's version here
@@ -19,6 +26,20 @@ let storageKeyIsFixed = false;
 let resolveStorageKey;
 const storageKeyFixed = new Promise((resolve) => { resolveStorageKey = resolve; });
 
+// Start-up's fixed values, set once and together: nothing reads progress before this.
+function fixStartupValues(version, portable) {
+  if (version) APP_VERSION = String(version);
+  IS_PORTABLE = portable;
+  if (IS_PORTABLE) {
+    COPY_RECORD_KEY += PORTABLE_SUFFIX;
+    PROFILES_KEY += PORTABLE_SUFFIX;
+    UI_SCALE_KEY += PORTABLE_SUFFIX;
+  }
+  STORAGE_KEY = startingProfileRecord();
+  storageKeyIsFixed = true;
+  resolveStorageKey();
+}
+
 let currentMap = Object.keys(MAPS)[0];
 let currentRoute = Object.keys(MAPS[currentMap])[0];
 
@@ -28,7 +49,6 @@ let lastLogical = { w: 500, h: 600 }; // what the last successful scale step gav
 let opacityIdx = 0;
 let collapsed = false;
 let sizeAsked = 0; // number of the latest window size asked for (see askSize)
-let clickThrough = false; // the host lets the mouse through the window (never stored)
 let aboutOverlay = null; // the About or 数据 dialog while it is open
 let dialogOpener = '.btn-about'; // the title-bar button that opened it, which has the focus back
 let noticeTimer = 0; // closes the host's notice

@@ -5,6 +5,12 @@
 // event (never the page that wrote it, which has drawn its change already), and this page draws
 // what is stored now. Nothing here writes: every change reads storage afresh (progress.js,
 // corrections.js), so a change made here builds on the other window's, never on a stale copy.
+/* global CORRECTIONS_KEY, CORRECTIONS_UNDO_KEY, reloadCorrections -- app/corrections.js */
+/* global PROFILES_KEY, STORAGE_KEY, storageKeyIsFixed -- app/state.js */
+/* global progress -- app/progress.js */
+/* global followProfiles -- app/profiles.js */
+/* global renderList -- app/list.js */
+/* exported installStorageSync, showUndoState */
 
 function onStorageChange(event) {
   if (event.storageArea !== localStorage) return;

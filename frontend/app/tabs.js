@@ -1,5 +1,11 @@
 'use strict';
 // Map and route tabs.
+/* global MAPS -- catalogue.js */
+/* global NO_PREFIX -- tables.js */
+/* global currentMap:writable, currentRoute:writable, tabCountsFixQueued:writable -- app/state.js */
+/* global renderList -- app/list.js */
+/* exported forgetRouteIndex, keepTabVisible, keyPlace, pointRoute, renderMapTabs,
+  renderRouteTabs, selectRoute, showTabCounts, updateScrollHints */
 
 // data: what showTabCounts needs to find the tab's points (data-map or data-route), and what
 // finds the tab again after a redraw. A tab works like a button from the keyboard too: it takes
@@ -80,6 +86,9 @@ function afterTabRender(box) {
 
 // "map_route" → { map, route }: an entry key is that prefix, "_" and the point's position.
 let routesByPrefix = null;
+
+// Built again on the next question, after the catalogue changed.
+function forgetRouteIndex() { routesByPrefix = null; }
 
 // The map and route of the point an entry key names, or null when it names none: a known map
 // and route and a whole number in plain decimal. With withinCatalogue false the position may
