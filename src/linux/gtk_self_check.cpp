@@ -218,7 +218,7 @@ void request_offer(GtkClipboard* cb, SharedRequest<Offer>* share) {
             if (atoms) {
                 Offer offer;
                 for (gint i = 0; i < n; ++i) {
-                    const std::unique_ptr<gchar, decltype(&g_free)> name(gdk_atom_name(atoms[i]), g_free);
+                    const GFreePtr<gchar> name(gdk_atom_name(atoms[i]));
                     if (name) offer.formats.emplace_back(name.get());
                 }
                 offer.text = gtk_targets_include_text(atoms, n) != FALSE;
