@@ -789,38 +789,6 @@ TEST(Executable, StartsWhereItWasLeftAndStoresItsPlaceWhenClosed) {
     EXPECT_EQ(read_all(appdata.settings), "[window]\nx = 260\ny = 180\n");
 }
 
-namespace {
-
-// The system's DPI for the programs started while it lives (wine reads it when a process
-// starts); the value before is put back after.
-class SystemDpi {
-public:
-    explicit SystemDpi(DWORD dpi) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key_, nullptr);
-        DWORD size = sizeof before_;
-        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_),
-                                &size) == ERROR_SUCCESS;
-        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
-    }
-    ~SystemDpi() {
-        if (had_)
-            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_),
-                           sizeof before_);
-        else RegDeleteValueW(key_, L"LogPixels");
-        RegCloseKey(key_);
-    }
-    SystemDpi(const SystemDpi&) = delete;
-    SystemDpi& operator=(const SystemDpi&) = delete;
-
-private:
-    HKEY key_ = nullptr;
-    DWORD before_ = 0;
-    bool had_ = false;
-};
-
-}  // namespace
-
 // Per-monitor awareness has to hold before the program's first monitor call (where the stored
 // place is checked), so it is in the manifest the loader reads, not set by a call: ask the
 // loader's own reader.
