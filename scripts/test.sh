@@ -3,8 +3,8 @@
 # each with its elapsed time: the quick static checks; the page tests in headless Chromium; the
 # sanitizer build with the unit tests and the end-to-end tests of the real host under X; the
 # release build and its Debian package's checks; the Windows side cross-built with mingw-w64 and
-# run under wine; clang-tidy; the fuzz targets replaying their seed corpora. docs/development.md
-# says what each stage catches.
+# run under wine; clang-tidy. The fuzz targets replay their seed corpora on the sanitizer build
+# with the unit tests. docs/development.md says what each stage catches.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=0
@@ -59,7 +59,8 @@ source scripts/xsession.sh
 # GTK's and WebKit's, which are not instrumented.
 stage "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS)"
 if cmake --preset asan >/dev/null && cmake --build --preset asan; then
-  stage "unit tests on the sanitizer build (ctest)"
+  # ctest runs the unit tests and each fuzz target on its seed corpus (tests/fuzz/CMakeLists.txt).
+  stage "unit tests and the fuzz targets' seed replay on the sanitizer build (ctest)"
   ctest --preset asan || failed=1
   stage "end-to-end tests: the real Linux host under X, sanitizer build (node --test)"
   (
@@ -95,13 +96,6 @@ fi
 stage "static checks: clang-tidy (native sources, and the Windows sources when built)"
 if cmake --preset dev >/dev/null; then
   bash scripts/lint.sh --tidy build build-windows || failed=1
-else
-  failed=1
-fi
-
-stage "fuzz targets (libFuzzer, clang): each replays its seed corpus"
-if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; then
-  ctest --preset fuzz || failed=1
 else
   failed=1
 fi
