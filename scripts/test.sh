@@ -47,10 +47,24 @@ windows=1
 stage "static checks: clang-format, suppression reasons, eslint"
 bash scripts/lint.sh --fast || failed=1
 
-stage "page tests (headless Chromium, node --test)"
-node_tests tests/page/ || failed=1
-
 source scripts/xsession.sh
+
+# The page tests need no build, and their Chromium mostly waits on its pages while the sanitizer
+# build keeps both cores busy: they run beside that build, their output kept in a file and printed
+# whole as a stage of its own when they end, before the end-to-end tests start (those must have
+# the display and the machine to themselves).
+page_stage="page tests (headless Chromium, node --test), beside the sanitizer build"
+page_log=$(mktemp) page_start=$SECONDS
+node_tests tests/page/ >"$page_log" 2>&1 &
+page_pid=$!
+# page_tests_end: waits for the page tests and prints their stage: their output and time.
+page_tests_end() {
+  wait "$page_pid" || failed=1
+  echo; echo "==== $page_stage"
+  cat "$page_log"
+  echo "---- $page_stage: $((SECONDS - page_start)) s"
+  rm -f "$page_log"
+}
 
 # The sanitizer build carries the unit tests and the whole end-to-end suite: every run of the
 # real host there also checks it for memory and undefined-behaviour faults. The host reports its
@@ -58,7 +72,11 @@ source scripts/xsession.sh
 # into that same report, so the tests see it fail. Leak checking is off: what is left at exit is
 # GTK's and WebKit's, which are not instrumented.
 stage "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS)"
-if cmake --preset asan >/dev/null && cmake --build --preset asan; then
+cmake --preset asan >/dev/null && cmake --build --preset asan
+built=$?
+stage ""
+page_tests_end
+if [ $built = 0 ]; then
   # ctest runs the unit tests and each fuzz target on its seed corpus (tests/fuzz/CMakeLists.txt).
   stage "unit tests and the fuzz targets' seed replay on the sanitizer build (ctest)"
   ctest --preset asan || failed=1
