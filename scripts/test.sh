@@ -3,8 +3,8 @@
 # each with its elapsed time: the quick static checks; the page tests in headless Chromium; the
 # sanitizer build with the unit tests and the end-to-end tests of the real host under X; the
 # release build and its Debian package's checks; the Windows side cross-built with mingw-w64 and
-# run under wine; clang-tidy; the fuzz targets replaying their seed corpora. docs/development.md
-# says what each stage catches.
+# run under wine; clang-tidy. The fuzz targets replay their seed corpora on the sanitizer build
+# with the unit tests. docs/development.md says what each stage catches.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=0
@@ -48,10 +48,24 @@ stage "static checks: clang-format, suppression reasons, eslint, the docs; the l
 bash scripts/lint.sh --fast || failed=1
 node_tests tests/tools/ || failed=1
 
-stage "page tests (headless Chromium, node --test)"
-node_tests tests/page/ || failed=1
-
 source scripts/xsession.sh
+
+# The page tests need no build, and their Chromium mostly waits on its pages while the sanitizer
+# build keeps both cores busy: they run beside that build, their output kept in a file and printed
+# whole as a stage of its own when they end, before the end-to-end tests start (those must have
+# the display and the machine to themselves).
+page_stage="page tests (headless Chromium, node --test), beside the sanitizer build"
+page_log=$(mktemp) page_start=$SECONDS
+node_tests tests/page/ >"$page_log" 2>&1 &
+page_pid=$!
+# page_tests_end: waits for the page tests and prints their stage: their output and time.
+page_tests_end() {
+  wait "$page_pid" || failed=1
+  echo; echo "==== $page_stage"
+  cat "$page_log"
+  echo "---- $page_stage: $((SECONDS - page_start)) s"
+  rm -f "$page_log"
+}
 
 # The sanitizer build carries the unit tests and the whole end-to-end suite: every run of the
 # real host there also checks it for memory and undefined-behaviour faults. The host reports its
@@ -59,8 +73,13 @@ source scripts/xsession.sh
 # into that same report, so the tests see it fail. Leak checking is off: what is left at exit is
 # GTK's and WebKit's, which are not instrumented.
 stage "sanitizer build (ASan, UBSan, _GLIBCXX_ASSERTIONS)"
-if cmake --preset asan >/dev/null && cmake --build --preset asan; then
-  stage "unit tests on the sanitizer build (ctest)"
+cmake --preset asan >/dev/null && cmake --build --preset asan
+built=$?
+stage ""
+page_tests_end
+if [ $built = 0 ]; then
+  # ctest runs the unit tests and each fuzz target on its seed corpus (tests/fuzz/CMakeLists.txt).
+  stage "unit tests and the fuzz targets' seed replay on the sanitizer build (ctest)"
   ctest --preset asan || failed=1
   stage "end-to-end tests: the real Linux host under X, sanitizer build (node --test)"
   (
@@ -96,13 +115,6 @@ fi
 stage "static checks: clang-tidy (native sources, and the Windows sources when built)"
 if cmake --preset dev >/dev/null; then
   bash scripts/lint.sh --tidy build build-windows || failed=1
-else
-  failed=1
-fi
-
-stage "fuzz targets (libFuzzer, clang): each replays its seed corpus"
-if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; then
-  ctest --preset fuzz || failed=1
 else
   failed=1
 fi
