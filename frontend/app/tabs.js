@@ -115,7 +115,7 @@ const pointRoute = (key) => keyRoute(key, true); // names a point of this catalo
 // The count each tab showed last, by countKey: a tab drawn anew starts with it, and
 // showTabCounts then finds nothing to change unless the record did. In WebKitGTK (2.50) without
 // compositing, a count set on a tab laid out a moment before without one made the next frame
-// some 25 ms longer (the route-tab click's first paint, bench/README.md "Clicks"), though
+// some 25 ms longer (a route-tab click's first paint; bench/README.md, "Clicks"), though
 // setting the same count on a tab that already had one cost nothing extra.
 const shownCounts = new Map();
 const countKey = (data) => (data.map !== undefined ? 'map\n' + data.map : 'route\n' + currentMap + '\n' + data.route);
