@@ -18,6 +18,8 @@ function makeTab(label, active, onClick, data) {
   el.setAttribute('role', 'button');
   if (active) el.setAttribute('aria-current', 'true');
   Object.assign(el.dataset, data);
+  const shown = shownCounts.get(countKey(data));
+  if (shown) showCount(el, shown);
   el.addEventListener('click', onClick);
   el.addEventListener('keydown', (e) => {
     if (e.key !== 'Enter' && e.key !== ' ') return;
@@ -110,6 +112,20 @@ function keyRoute(key, withinCatalogue) {
 const keyPlace = (key) => keyRoute(key, false); // can name a point, of this catalogue or a later one
 const pointRoute = (key) => keyRoute(key, true); // names a point of this catalogue
 
+// The count each tab showed last, by countKey: a tab drawn anew starts with it, and
+// showTabCounts then finds nothing to change unless the record did. In WebKitGTK (2.50) without
+// compositing, a count set on a tab laid out a moment before without one made the next frame
+// some 25 ms longer (a route-tab click's first paint; bench/README.md, "Clicks"), though
+// setting the same count on a tab that already had one cost nothing extra.
+const shownCounts = new Map();
+const countKey = (data) => (data.map !== undefined ? 'map\n' + data.map : 'route\n' + currentMap + '\n' + data.route);
+
+function showCount(tab, text) {
+  tab.dataset.count = text;
+  const [done, total] = text.split('/').map(Number);
+  tab.classList.toggle('complete', total > 0 && done === total);
+}
+
 // "finished/total" after each tab's label (drawn by the style sheet from data-count, so the
 // label stays the tab's only text), and the class "complete" once all are finished. Called by
 // every redraw of the list, so the counts follow every change of the record. One pass over the
@@ -125,10 +141,10 @@ function showTabCounts(data) {
   let changed = false;
   const count = (tab, done, total) => {
     const text = done + '/' + total;
+    shownCounts.set(countKey(tab.dataset), text);
     if (tab.dataset.count === text) return;
     changed = true;
-    tab.dataset.count = text;
-    tab.classList.toggle('complete', total > 0 && done === total);
+    showCount(tab, text);
   };
   const mapBox = document.getElementById('mapTabs'), routeBox = document.getElementById('routeTabs');
   for (const tab of mapBox.children) {
@@ -141,6 +157,7 @@ function showTabCounts(data) {
     for (const tab of routeBox.children) count(tab, byRoute.get(tab.dataset.route) || 0, MAPS[currentMap][tab.dataset.route].length);
   }
   if (changed) afterCountsDrawn(mapBox, routeBox);
+  else mapBox.__countsDue = routeBox.__countsDue = false; // a row drawn just now had its counts already
 }
 
 // A count can widen its tab: a row drawn just now brings its active tab into view again with the

@@ -105,3 +105,34 @@ test('隐藏已完成, 地图/列表 and coming back to a route show the cards b
   assert.deepEqual(errors, []);
   await close();
 });
+
+// A route-tab or map-tab click draws its tab rows anew: each tab starts with the count it showed
+// before (setting it on a tab already laid out made WebKitGTK's next frame far longer), and a
+// count that no longer holds is still brought up to date by the redraw.
+test('tabs drawn again start with their counts, and a changed record still changes them', async () => {
+  const { page, errors, close } = await ready({ storage: { chest_collected: '{"昆仑虚_路线一_1":true}' } });
+  const counts = (row) => page.$$eval(`#${row} .route-tab`, (ts) => ts.map((t) => [t.textContent, t.dataset.count, t.classList.contains('complete')]));
+  // the labels of the tabs whose count was set while they were in their row
+  await page.evaluate(() => {
+    window.__countsSet = [];
+    new MutationObserver((rs) => window.__countsSet.push(...rs.map((r) => r.target.textContent)))
+      .observe(document.body, { subtree: true, attributes: true, attributeFilter: ['data-count'] });
+  });
+  const countsSet = () => page.evaluate(() => window.__countsSet.splice(0));
+  const mapsBefore = await counts('mapTabs'), routesBefore = await counts('routeTabs');
+  assert.equal(routesBefore.find(([label]) => label === '昆仑虚路线一')[1], '1/29');
+  await page.click('#routeTabs .route-tab:text-is("昆仑虚路线二")');
+  assert.deepEqual(await countsSet(), [], 'no tab had its count set after it was in its row');
+  assert.deepEqual(await counts('routeTabs'), routesBefore, 'the route row shows the same counts');
+  await page.click('#mapTabs .route-tab:text-is("昆仑虚")');
+  assert.deepEqual(await countsSet(), [], 'a map tab click: no count set on a drawn tab');
+  assert.deepEqual(await counts('mapTabs'), mapsBefore, 'the map row shows the same counts');
+  // The record changed behind the page's back (no storage event): the row drawn anew starts with
+  // the old count, and the redraw that follows shows the new one.
+  await page.evaluate(() => localStorage.setItem(STORAGE_KEY, '{"昆仑虚_路线一_1":true,"昆仑虚_路线一_2":true}'));
+  await page.click('#routeTabs .route-tab:text-is("昆仑虚路线一")');
+  assert.equal((await counts('routeTabs')).find(([label]) => label === '昆仑虚路线一')[1], '2/29');
+  assert.equal((await counts('mapTabs')).find(([label]) => label === '昆仑虚')[1], mapsBefore.find(([label]) => label === '昆仑虚')[1].replace(/^1\//, '2/'));
+  assert.deepEqual(errors, []);
+  await close();
+});
