@@ -170,10 +170,13 @@ function showCard(i) {
   if (!card) return;
   card.style.contentVisibility = 'visible';
   card.scrollIntoView({ block: 'center' });
-  // Cards coming into view lay themselves out a frame later and may push this one away.
+  // Cards coming into view lay themselves out a frame later and may push this one away: it is
+  // brought back then, unless the list has scrolled meanwhile (the player's wheel, which a slow
+  // frame lets in before that second look, is theirs to keep).
+  const scrolledTo = list.scrollTop;
   requestAnimationFrame(() => requestAnimationFrame(() => {
     const l = list.getBoundingClientRect(), c = card.getBoundingClientRect();
-    if (card.isConnected && (c.top < l.top || c.bottom > l.bottom)) card.scrollIntoView({ block: 'center' });
+    if (card.isConnected && list.scrollTop === scrolledTo && (c.top < l.top || c.bottom > l.bottom)) card.scrollIntoView({ block: 'center' });
   }));
   card.classList.remove('flash');
   void card.offsetWidth; // a second flash on the same card starts afresh

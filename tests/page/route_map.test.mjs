@@ -193,6 +193,25 @@ test('a click or Enter on a dot goes back to the list, shows its card, flashes i
   await close();
 });
 
+// The second look at the card two frames after a dot's click leaves the list where the player
+// scrolled it meanwhile (under load the wheel can come before those frames).
+test('a dot\'s card brought into view is not brought back over the player\'s own scrolling', async () => {
+  const { page, close } = await ready();
+  await go(page, '昆仑虚', '路线四');
+  await page.click('#btnView');
+  const after = await page.evaluate(async () => {
+    const list = document.getElementById('chestList');
+    document.querySelector('.map-dot[data-idx="130"]').dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    const shownAt = list.scrollTop;
+    list.scrollTop = 0; // the player's wheel, before the next frame
+    for (let i = 0; i < 4; i++) await new Promise(requestAnimationFrame);
+    return { shownAt, now: list.scrollTop, listView: !list.classList.contains('map-view') };
+  });
+  assert.ok(after.listView && after.shownAt > 0, `the card was shown down the list: ${JSON.stringify(after)}`);
+  assert.equal(after.now, 0, 'the list stays where the player scrolled it');
+  await close();
+});
+
 test('下一个: the first unfinished point after the one finished last, wrapping; focus on its first copy button', async () => {
   // [what is stored at start, what the player does, the card 下一个 must show (1-based)]
   const cases = [
